@@ -1,0 +1,172 @@
+#include "app/IniFile.h"
+
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+namespace gyvar {
+
+namespace {
+
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool isValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1Fu; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0Fu; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07u; }
+        else return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252 bytes 0x80..0x9F; the five undefined ones keep their C1 code point.
+constexpr std::array<std::uint16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Cuts a UTF-8 text after `maxChars` code points.
+std::string limitChars(std::string_view s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars) break;
+            ++chars;
+        }
+        ++i;
+    }
+    return std::string(s.substr(0, i));
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string IniFile::toUtf8(std::string_view raw)
+{
+    if (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    if (isValidUtf8(raw)) return std::string(raw);
+    std::string out;
+    out.reserve(raw.size() + raw.size() / 4);
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) out += ch;
+        else if (c < 0xA0) appendUtf8(out, kCp1252High[c - 0x80]);
+        else appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::optional<std::string> IniFile::lookup(std::string_view content, std::string_view section, std::string_view key)
+{
+    bool inSection = false;
+    std::size_t pos = 0;
+    while (pos <= content.size()) {
+        std::size_t end = content.find('\n', pos);
+        if (end == std::string_view::npos) end = content.size();
+        std::string_view line = trim(content.substr(pos, end - pos));
+        pos = end + 1;
+
+        if (!line.empty() && line.front() == '[') {
+            const std::size_t close = line.find(']');
+            const std::string_view name = trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+            // Only the first section of a name counts; later ones of the same name are not read.
+            if (inSection) return std::nullopt;
+            inSection = equalsNoCase(name, section);
+            continue;
+        }
+        if (!inSection || line.empty() || line.front() == ';') continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        if (!equalsNoCase(trim(line.substr(0, eq)), key)) continue;
+        return limitChars(trim(line.substr(eq + 1)), kMaxValueChars);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> IniFile::parseInt(std::string_view text)
+{
+    text = trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string IniFile::readText(std::string_view section, std::string_view key, std::string_view def) const
+{
+    const auto raw = readWholeFile(path_);
+    if (!raw) return std::string(def);
+    const auto value = lookup(toUtf8(*raw), section, key);
+    return value ? *value : std::string(def);
+}
+
+int IniFile::readInt(std::string_view section, std::string_view key, int def) const
+{
+    const auto raw = readWholeFile(path_);
+    if (!raw) return def;
+    const auto value = lookup(toUtf8(*raw), section, key);
+    if (!value) return def;
+    return parseInt(*value).value_or(def);
+}
+
+} // namespace gyvar

@@ -1,0 +1,42 @@
+#pragma once
+// A reader of Windows private-profile (INI) text with the rules pilots' files were written for:
+// section and key names match without regard to ASCII case, the first matching section and key
+// win, values are trimmed and hold at most 2047 characters, integers are decimal text with an
+// optional sign and anything else gives the default. Every read goes to the file at that moment,
+// so an edit takes effect at the next read. The file is never written.
+//
+// Text comes back as UTF-8: a file that is valid UTF-8 (with or without a byte-order mark) is
+// taken as it is, any other file is read as Windows-1252, the encoding of older files.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gyvar {
+
+class IniFile {
+public:
+    static constexpr std::size_t kMaxValueChars = 2047;
+
+    IniFile() = default;
+    explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    const std::filesystem::path& path() const { return path_; }
+
+    std::string readText(std::string_view section, std::string_view key, std::string_view def) const;
+    int readInt(std::string_view section, std::string_view key, int def) const;
+
+    // The same rules over text already in memory (used by the reads above, and by fuzzing).
+    static std::optional<std::string> lookup(std::string_view content, std::string_view section,
+                                             std::string_view key);
+    static std::optional<int> parseInt(std::string_view text);
+    // UTF-8 as it is (byte-order mark removed); anything else decoded as Windows-1252.
+    static std::string toUtf8(std::string_view raw);
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace gyvar

@@ -1,0 +1,42 @@
+#pragma once
+// The unit's configuration record: 256 bytes, 39 one-byte parameters at fixed offsets. The same
+// layout serves the record received from the unit, the edited copy, the factory values and the
+// configuration file.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "config/ParamTable.h"
+
+namespace gyvar {
+
+inline constexpr std::size_t kHeliDataSize = 256;
+inline constexpr std::string_view kConfigHeader = "VOQ MODEL GYVAR CONFIG FILE";
+inline constexpr std::size_t kUnitTypeOffset = 252;
+
+struct HeliData {
+    std::array<std::uint8_t, kHeliDataSize> bytes{};
+
+    constexpr std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
+    constexpr std::uint8_t operator[](std::size_t i) const { return bytes[i]; }
+    friend constexpr bool operator==(const HeliData&, const HeliData&) = default;
+};
+
+// The header text with its zero byte, the factory byte of every parameter, zero everywhere else.
+inline constexpr HeliData FactoryData = [] {
+    HeliData d{};
+    for (std::size_t i = 0; i < kConfigHeader.size(); ++i) d.bytes[i] = static_cast<std::uint8_t>(kConfigHeader[i]);
+    for (const auto& p : kParams) d.bytes[p.offset] = p.factory;
+    return d;
+}();
+
+// True when the two records differ at any offset of the list in force.
+bool RecordsDiffer(const HeliData& a, const HeliData& b, bool razoMode);
+
+// The 256-byte image that goes into a configuration file: header, the parameters of the list in
+// force taken from `edit`, zero elsewhere.
+HeliData ConfigFileImage(const HeliData& edit, bool razoMode);
+
+} // namespace gyvar

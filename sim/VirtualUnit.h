@@ -1,0 +1,3 @@
+#pragma once
+// Placeholder until the virtual unit lands.
+namespace gyvar { class VirtualUnit {}; }
