@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Gyvar needs to build, test and take screenshots, asking dpkg first
+# so that a rerun costs seconds. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+GYVAR_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
+  libgtest-dev libgmock-dev
+  fonts-liberation
+  xvfb xauth imagemagick
+)
+
+gyvar_missing_packages() {
+  local missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+gyvar_install() {
+  local missing
+  missing=$(gyvar_missing_packages "$@")
+  if [ -n "$missing" ]; then
+    echo "Installing: $missing"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  fi
+}
+
+gyvar_install "${GYVAR_PACKAGES[@]}"
