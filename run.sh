@@ -23,7 +23,7 @@ Xvfb "$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
 trap 'kill "$APP_PID" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 sleep 1
-DISPLAY="$DISPLAY_NUM" "$BUILD/gyvar" "${args[@]}" --screenshot-demo &
+DISPLAY="$DISPLAY_NUM" "$BUILD/gyvar" "${args[@]}" &
 APP_PID=$!
 sleep "${GYVAR_SCREENSHOT_DELAY:-6}"
 DISPLAY="$DISPLAY_NUM" import -window root gyvar-screenshot.png

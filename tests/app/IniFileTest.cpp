@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "support/TempDir.h"
+
+using gyvar::IniFile;
+using gyvar::Settings;
+
+namespace {
+
+struct LookupCase {
+    const char* name;
+    const char* content;
+    const char* section;
+    const char* key;
+    const char* expected;  // nullptr: not found
+};
+
+class IniLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(IniLookup, FindsValueByTheProfileRules)
+{
+    const auto& c = GetParam();
+    const auto v = IniFile::lookup(c.content, c.section, c.key);
+    if (c.expected == nullptr) {
+        EXPECT_FALSE(v.has_value()) << *v;
+    } else {
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(*v, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, IniLookup,
+    ::testing::Values(
+        LookupCase{"plain", "[Cfg]\nWriteDelay=7\n", "Cfg", "WriteDelay", "7"},
+        LookupCase{"section_case", "[cFG]\nWriteDelay=7\n", "Cfg", "WriteDelay", "7"},
+        LookupCase{"key_case", "[Cfg]\nWRITEDELAY=7\n", "Cfg", "writedelay", "7"},
+        LookupCase{"first_key_wins", "[Cfg]\nPort=A\nPort=B\n", "Cfg", "Port", "A"},
+        LookupCase{"first_section_wins", "[Cfg]\nA=1\n[Other]\nPort=X\n[cfg]\nPort=B\n", "Cfg", "Port", nullptr},
+        LookupCase{"trimmed", "[Cfg]\n  Port  =   COM3   \n", "Cfg", "Port", "COM3"},
+        LookupCase{"crlf_lines", "[Gui]\r\nLanguage=deu.lng\r\n", "Gui", "Language", "deu.lng"},
+        LookupCase{"empty_value", "[Gui]\nLanguage=\n", "Gui", "Language", ""},
+        LookupCase{"other_section", "[Gui]\nPort=1\n", "Cfg", "Port", nullptr},
+        LookupCase{"key_before_any_section", "Port=1\n[Cfg]\n", "Cfg", "Port", nullptr},
+        LookupCase{"comment_line", "[Cfg]\n;Port=1\n", "Cfg", "Port", nullptr},
+        LookupCase{"equals_in_value", "[Cfg]\nPort=a=b\n", "Cfg", "Port", "a=b"},
+        LookupCase{"semicolon_in_value_kept", "[Cfg]\nPort=a;b\n", "Cfg", "Port", "a;b"},
+        LookupCase{"no_final_newline", "[Cfg]\nPort=9", "Cfg", "Port", "9"},
+        LookupCase{"line_without_equals", "[Cfg]\nPort\nPort=2\n", "Cfg", "Port", "2"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct IntCase {
+    const char* text;
+    std::optional<int> expected;
+};
+
+TEST(IniParseInt, DecimalWithOptionalSignOnly)
+{
+    const IntCase cases[] = {
+        {"5", 5},         {"-3", -3},        {"+12", 12},        {" 42 ", 42},       {"", std::nullopt},
+        {"abc", std::nullopt}, {"12abc", std::nullopt}, {"0x10", std::nullopt}, {"1.5", std::nullopt},
+        {"-", std::nullopt},   {"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IniFile::parseInt(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(IniValueLength, CutAfter2047Characters)
+{
+    const std::string exact(2047, 'x');
+    const std::string longer(3000, 'y');
+    EXPECT_EQ(IniFile::lookup("[S]\nK=" + exact + "\n", "S", "K")->size(), 2047u);
+    EXPECT_EQ(*IniFile::lookup("[S]\nK=" + longer + "\n", "S", "K"), std::string(2047, 'y'));
+    // Characters, not bytes: a value of two-byte characters keeps 2047 of them.
+    std::string umlauts;
+    for (int i = 0; i < 2100; ++i) umlauts += "\xC3\xA4";
+    EXPECT_EQ(IniFile::lookup("[S]\nK=" + umlauts + "\n", "S", "K")->size(), 2047u * 2);
+}
+
+TEST(IniEncoding, Utf8KeptAndWindows1252Decoded)
+{
+    EXPECT_EQ(IniFile::toUtf8("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(IniFile::toUtf8("Gr\xFC\xDF" "e \x80"), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+}
+
+TEST(Settings, DefaultsWithoutFile)
+{
+    TempDir dir;
+    const Settings s(dir.file("gyvar"));
+    EXPECT_EQ(s.language(), "voqhelieng.lng");
+    EXPECT_EQ(s.port(), "");
+    EXPECT_EQ(s.writeDelayMs(), 5);
+    EXPECT_EQ(s.rxTxMode(), 2);
+    EXPECT_EQ(s.readTimeoutMs(), 1000);
+}
+
+TEST(Settings, FileBesideTheProgramWithExtensionReplaced)
+{
+    EXPECT_EQ(Settings::pathFor("/opt/gyvar/gyvar"), std::filesystem::path("/opt/gyvar/gyvar.INI"));
+    EXPECT_EQ(Settings::pathFor("C:/Tools/VOQ_GYVAR_CFG.exe"), std::filesystem::path("C:/Tools/VOQ_GYVAR_CFG.INI"));
+}
+
+TEST(Settings, ValuesReadAndBadNumbersGiveDefaults)
+{
+    TempDir dir;
+    dir.write("gyvar.INI",
+              "[gui]\nlanguage=deu.lng\n[CFG]\nWriteDelay=0\nRxTx=x1\n[Com]\nReadTimeout=250\n");
+    const Settings s(dir.file("gyvar"));
+    EXPECT_EQ(s.language(), "deu.lng");
+    EXPECT_EQ(s.writeDelayMs(), 0);
+    EXPECT_EQ(s.rxTxMode(), 2);
+    EXPECT_EQ(s.readTimeoutMs(), 250);
+}
+
+TEST(Settings, ChangeTakesEffectAtTheNextRead)
+{
+    TempDir dir;
+    const Settings s(dir.file("gyvar"));
+    EXPECT_EQ(s.writeDelayMs(), 5);
+    dir.write("gyvar.INI", "[Cfg]\nWriteDelay=9\n");
+    EXPECT_EQ(s.writeDelayMs(), 9);
+    dir.write("gyvar.INI", "[Cfg]\nWriteDelay=2\n");
+    EXPECT_EQ(s.writeDelayMs(), 2);
+    std::filesystem::remove(dir.file("gyvar.INI"));
+    EXPECT_EQ(s.writeDelayMs(), 5);
+}
+
+} // namespace
