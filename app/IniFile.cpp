@@ -18,6 +18,14 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
+// A value in matching single or double quotes loses them, as the private-profile functions do;
+// that is how a value keeps its leading or trailing spaces.
+std::string_view unquote(std::string_view s)
+{
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) return s.substr(1, s.size() - 2);
+    return s;
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -136,7 +144,7 @@ std::optional<std::string> IniFile::lookup(std::string_view content, std::string
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         if (!equalsNoCase(trim(line.substr(0, eq)), key)) continue;
-        return limitChars(trim(line.substr(eq + 1)), kMaxValueChars);
+        return limitChars(unquote(trim(line.substr(eq + 1))), kMaxValueChars);
     }
     return std::nullopt;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A reader of Windows private-profile (INI) text with the rules pilots' files were written for:
 // section and key names match without regard to ASCII case, the first matching section and key
-// win, values are trimmed and hold at most 2047 characters, integers are decimal text with an
-// optional sign and anything else gives the default. Every read goes to the file at that moment,
-// so an edit takes effect at the next read. The file is never written.
+// win, values are trimmed (a pair of matching quotes around them removed) and hold at most 2047
+// characters, integers are decimal text with an optional sign and anything else gives the default.
+// Every read goes to the file at that moment, so an edit takes effect at the next read. The file
+// is never written.
 //
 // Text comes back as UTF-8: a file that is valid UTF-8 (with or without a byte-order mark) is
 // taken as it is, any other file is read as Windows-1252, the encoding of older files.

@@ -1,0 +1,65 @@
+#pragma once
+// Applies the texts of a language file to a form and its components, and writes the file a
+// translator starts from (the template), both by the same per-class rules.
+//
+// Keys are built from component names in the language object's current section: ".Name.Text",
+// ".Name.Hint", ".Name.Font", ".Name.Fontsize", ".Name.List.<Count|i>", ".Name.Columns.<Count|i>",
+// ".Name.Title", ".Name.Filter". What a component does with them is chosen by its class name in the
+// VCL vocabulary the language files were written for ("TLabel", "TGroupBox", ...); the Qt classes
+// are mapped onto those names in one table (writtenClassName).
+//
+// Ownership, which decides how deep a key is:
+// - A form owns every named object below it (widgets, the window's actions, its FileDialogTexts),
+//   whatever widget they sit in: pages, group boxes and panels only arrange controls, so every key
+//   of the main window has one level (".Label24.Text").
+// - A component marked with setOwnsComponents(true) (the dynamic property "gyvarOwnsComponents")
+//   owns the named objects below it in turn, so a composite component can be translated as
+//   written: they are not the form's, and when the walk reaches the marked component through a
+//   row that recurses ("TPanel", "TGroupBox", "TTabSheet", "TPageControl", "TForm",
+//   "TActionList"), they are read with nested keys ".Owner.Name.Suffix". A marked component of any
+//   other class keeps its components untranslated.
+// - Below a marked component, ownership stops again at the next marked one.
+// - Qt's own parts (objects named "qt_...") are no components; the pages of a QTabWidget are found
+//   through the tab widget, the contents of a QScrollArea through the scroll area. Layouts are no
+//   components either.
+
+#include <QList>
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QObject;
+class QWidget;
+
+namespace gyvar {
+
+class Tlanguage;
+
+class LanguageApplier {
+public:
+    static constexpr const char* kOwnsComponentsProperty = "gyvarOwnsComponents";
+    // Largest font size taken from a language file; sizes above it are cut to it.
+    static constexpr int kMaxFontSize = 144;
+
+    // Sets the language's current section to `section`, applies "FontFace", "FontSize" (-1
+    // ignored), "Caption" and "Hint" to the form, then walks the form's components.
+    static void applyToForm(Tlanguage& language, QWidget& form, std::string_view section);
+    // Translates every component owned by `owner`, with keys starting with `prefix`.
+    static void walk(const Tlanguage& language, QObject& owner, const std::string& prefix);
+
+    // The complete language file for `form` in its current (English) texts: section `section`
+    // with the form's caption and every component key the walk reads for a component that has a
+    // text, hint, title, filter or column caption, then section "CommonString" with the nine
+    // built-in texts. Values with surrounding spaces are quoted, line breaks written "\r" "\n".
+    static std::string languageTemplate(const QWidget& form, std::string_view section = "Main");
+
+    // The written class name the rules go by ("TLabel", ...); empty for classes without a rule.
+    static QString writtenClassName(const QObject& object);
+    // Components owned by `owner` (a form, or a component marked as owning its components), in
+    // tree order.
+    static QList<QObject*> ownedComponents(const QObject& owner);
+    static void setOwnsComponents(QObject& object, bool owns);
+    static bool ownsComponents(const QObject& object);
+};
+
+} // namespace gyvar

@@ -1,0 +1,90 @@
+#pragma once
+// The language object: one language file (INI text beside the program) read for the window's
+// texts and for the nine common status and message texts. A missing file, section or key is no
+// error: every read then gives its default, so the built-in English texts stay.
+//
+// No Qt here: the window code reads through this class and applies the texts to its widgets
+// (LanguageApplier).
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/IniFile.h"
+
+namespace gyvar {
+
+// The common strings, by their key in section "CommonString".
+enum class CommonString : int {
+    NoDevice = 1,
+    Connecting = 2,
+    Connected = 3,
+    ExportOk = 4,
+    ImportOk = 5,
+    FileFormatError = 6,
+    NoAdapter = 7,
+    ScanLinkLine = 8,
+    LinkLineNotFound = 9,
+};
+
+inline constexpr int kCommonStringCount = 9;
+
+// Built-in English texts of the common strings, index 0 holding key "1".
+inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringTexts = {
+    "No Device",          "Connecting...",     "Connected",
+    "Export to file OK!", "Config import OK!", "File format error!",
+    "No adapter",         "Scan VOQ Link Line...", "VOQ Link Line not found.",
+};
+
+// The built-in text of common string `index` (1..9); empty for any other index.
+constexpr std::string_view commonStringDefault(int index)
+{
+    return index >= 1 && index <= kCommonStringCount ? kCommonStringTexts[static_cast<std::size_t>(index - 1)]
+                                                     : std::string_view{};
+}
+constexpr std::string_view commonStringDefault(CommonString id) { return commonStringDefault(static_cast<int>(id)); }
+
+class Tlanguage {
+public:
+    static constexpr std::string_view kCommonSection = "CommonString";
+    // A string list (memo lines) never takes more entries than this, whatever its count says:
+    // a count of a few billion would otherwise read the file that many times and fill memory with
+    // empty lines.
+    static constexpr int kMaxListCount = 4096;
+
+    Tlanguage() = default;
+    explicit Tlanguage(std::filesystem::path path) : ini_(std::move(path)) {}
+
+    // Opens the language file at `path`. The file need not exist.
+    void open(std::filesystem::path path) { ini_ = IniFile(std::move(path)); }
+    const std::filesystem::path& path() const { return ini_.path(); }
+    const IniFile& file() const { return ini_; }
+
+    // The section component texts are read from (apply to form sets it).
+    const std::string& section() const { return section_; }
+    void setSection(std::string section) { section_ = std::move(section); }
+
+    // Common string `index` from section "CommonString", `builtIn` when missing, escapes replaced.
+    std::string commonString(int index, std::string_view builtIn) const;
+    std::string commonString(CommonString id) const { return commonString(static_cast<int>(id), commonStringDefault(id)); }
+
+    // Reads from the current section.
+    std::string readText(std::string_view key, std::string_view def = {}) const;
+    int readInt(std::string_view key, int def) const;
+    // The string list under key prefix `key` (ending in "."): count from key + "Count", then the
+    // values of key + "0", key + "1", ..., each appended even when empty. At most kMaxListCount.
+    std::vector<std::string> readList(std::string_view key) const;
+
+    // "\r" -> CR, then "\n" -> LF, then "\~" -> space; any other backslash stays.
+    static std::string replaceEscapes(std::string text);
+    // The reverse for writing a value: CR and LF as "\r" and "\n" (a value is one line).
+    static std::string escapeLineBreaks(std::string_view text);
+
+private:
+    IniFile ini_;
+    std::string section_;
+};
+
+} // namespace gyvar
