@@ -1,0 +1,102 @@
+#include "config/RecordBinding.h"
+
+#include <QRadioButton>
+#include <QSlider>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "config/ParamCodec.h"
+
+namespace gyvar {
+
+namespace {
+
+template <typename T>
+T* requireChild(const QWidget* form, std::string_view name, const char* className)
+{
+    const QString qname = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    T* w = form->findChild<T*>(qname);
+    if (w == nullptr) {
+        throw std::logic_error("RecordBinding: the form has no " + std::string(className) + " named \"" +
+                               std::string(name) + "\"");
+    }
+    return w;
+}
+
+} // namespace
+
+RecordBinding::RecordBinding(const QWidget* form)
+{
+    if (form == nullptr) throw std::logic_error("RecordBinding: no form");
+    configs_ = requireChild<QWidget>(form, "Configs", "QWidget");
+    rows_.reserve(kParams.size());
+    for (const ParamSpec& p : kParams) {
+        Row row;
+        row.spec = &p;
+        for (std::size_t i = 0; i < p.controlCount(); ++i) {
+            if (p.kind == Kind::Radio) row.radios[i] = requireChild<QRadioButton>(form, p.controls[i], "QRadioButton");
+            else row.sliders[i] = requireChild<QSlider>(form, p.controls[i], "QSlider");
+        }
+        rows_.push_back(row);
+    }
+}
+
+void RecordBinding::RecordToControls(const HeliData& rec) const
+{
+    for (const Row& row : rows_) {
+        const ParamSpec& p = *row.spec;
+        const std::uint8_t byte = rec[p.offset];
+        switch (p.kind) {
+        case Kind::Track:
+        case Kind::Reversed:
+            // The track bar clamps, so an out-of-range byte shows at the nearest end.
+            row.sliders[0]->setValue(positionFromByte(p, byte));
+            break;
+        case Kind::Bits:
+            for (std::size_t i = 0; i < p.controlCount(); ++i) row.sliders[i]->setValue(bitPosition(p, i, byte));
+            break;
+        case Kind::Radio:
+            if (const std::optional<int> idx = radioIndexFromByte(p, byte))
+                row.radios[static_cast<std::size_t>(*idx)]->setChecked(true);
+            break;
+        }
+    }
+    if (configs_->isVisible()) configs_->update();
+}
+
+void RecordBinding::ControlsToRecord(HeliData& rec) const
+{
+    for (const Row& row : rows_) {
+        const ParamSpec& p = *row.spec;
+        std::uint8_t& byte = rec[p.offset];
+        switch (p.kind) {
+        case Kind::Track:
+        case Kind::Reversed:
+            byte = byteFromPosition(p, row.sliders[0]->value());
+            break;
+        case Kind::Bits: {
+            std::array<int, kMaxControls> positions{};
+            for (std::size_t i = 0; i < p.controlCount(); ++i) positions[i] = row.sliders[i]->value();
+            byte = byteFromBits(p, positions.data());
+            break;
+        }
+        case Kind::Radio: {
+            std::optional<int> checked;
+            for (std::size_t i = 0; i < p.controlCount() && !checked; ++i)
+                if (row.radios[i]->isChecked()) checked = static_cast<int>(i);
+            byte = radioByte(p, checked, byte);
+            break;
+        }
+        }
+    }
+}
+
+void RecordToControls(QWidget* form, const HeliData& rec) { RecordBinding(form).RecordToControls(rec); }
+
+void ControlsToRecord(const QWidget* form, HeliData& rec) { RecordBinding(form).ControlsToRecord(rec); }
+
+} // namespace gyvar
