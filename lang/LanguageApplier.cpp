@@ -235,12 +235,19 @@ void setFontSize(QObject& object, int size)
 
 QString toQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// Component texts take the escapes of the common strings too: a value is one line, and "\r",
+// "\n" are the only way to give a caption of two lines (the template writes line breaks so).
+QString readValue(const Tlanguage& language, const std::string& key)
+{
+    return toQString(Tlanguage::replaceEscapes(language.readText(key)));
+}
+
 // The keys of one component, read only as far as its rule needs them (reads have no other effect).
 struct ComponentKeys {
     const Tlanguage& language;
     std::string base;
 
-    QString text(std::string_view suffix) const { return toQString(language.readText(base + std::string(suffix))); }
+    QString text(std::string_view suffix) const { return readValue(language, base + std::string(suffix)); }
     int integer(std::string_view suffix, int def) const { return language.readInt(base + std::string(suffix), def); }
 };
 
@@ -301,7 +308,7 @@ void applyComponent(QObject& child, const ClassRule& rule, const ComponentKeys& 
         if (!hint.isEmpty()) setHintOf(child, hint);
         if (auto* memo = qobject_cast<QPlainTextEdit*>(&child))
             for (const std::string& line : keys.language.readList(keys.base + ".List."))
-                memo->appendPlainText(toQString(line));
+                memo->appendPlainText(toQString(Tlanguage::replaceEscapes(line)));
         applyStandardFont(child, keys);
         break;
     }
@@ -459,13 +466,13 @@ bool LanguageApplier::ownsComponents(const QObject& object) { return object.prop
 void LanguageApplier::applyToForm(Tlanguage& language, QWidget& form, std::string_view section)
 {
     language.setSection(std::string(section));
-    const QString fontFace = toQString(language.readText("FontFace"));
+    const QString fontFace = readValue(language, "FontFace");
     if (!fontFace.isEmpty()) setFontName(form, fontFace);
     const int fontSize = language.readInt("FontSize", -1);
     if (fontSize != -1) setFontSize(form, fontSize);
-    const QString caption = toQString(language.readText("Caption"));
+    const QString caption = readValue(language, "Caption");
     if (!caption.isEmpty()) form.setWindowTitle(caption);
-    const QString hint = toQString(language.readText("Hint"));
+    const QString hint = readValue(language, "Hint");
     if (!hint.isEmpty()) form.setToolTip(hint);
     walk(language, form, std::string());
 }
