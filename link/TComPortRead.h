@@ -1,0 +1,87 @@
+#pragma once
+// The receive thread: reads the link port byte by byte, rebuilds the unit's record, derives the link
+// state (0 no adapter, 1 no device, 2 connecting, 3 connected) and pokes the unit with a keep-alive
+// when the stream breaks down. The first complete record after start, and after each
+// ClearNotified(), runs the tick synchronously (the window makes it a blocking call onto its thread).
+//
+// Pausing: SetPaused(true) returns only once the thread is out of the port, so the caller may use
+// the port right after it. A blocked read is cut short within about 50 ms. The thread never holds
+// the port while it waits for the tick, so a pause requested meanwhile cannot deadlock against it.
+// Paused, or without an open port, the thread sleeps.
+//
+// The destructor stops and joins the thread. It must not run on the thread that serves the tick
+// while a tick may be waiting there (a blocking call that thread never serves cannot return).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "config/HeliData.h"
+#include "link/CComPort.h"
+#include "link/StreamDecoder.h"
+
+namespace gyvar {
+
+class TComPortRead {
+public:
+    static constexpr const char* kNoStatus = "--------";
+    static constexpr int kKeepAliveBytes = 20;
+    static constexpr std::uint8_t kKeepAliveByte = 0xF8;
+
+    // Starts the thread, paused.
+    TComPortRead(CComPort& port, std::function<void()> tick);
+    ~TComPortRead();
+    TComPortRead(const TComPortRead&) = delete;
+    TComPortRead& operator=(const TComPortRead&) = delete;
+
+    void SetPaused(bool paused);
+    bool Paused() const;
+
+    int LinkState() const { return linkState_.load(); }
+    std::string StatusText() const;
+    // A copy of the last complete record (all zero before the first).
+    HeliData DeviceData() const;
+
+    // The next complete record runs the tick again.
+    void ClearNotified() { notified_ = false; }
+    bool Notified() const { return notified_.load(); }
+
+    // Keep-alives begun so far (each one a purge and up to twenty 0xF8).
+    std::uint64_t KeepAliveCount() const { return keepAlives_.load(); }
+
+private:
+    void run();
+    bool enterPort(bool wait);
+    void leavePort();
+    void backOff();
+    void handleByte(std::uint8_t b);
+    void keepAlive();
+    void streamBroken();
+
+    CComPort& port_;
+    std::function<void()> tick_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    bool paused_ = true;
+    bool inPort_ = false;
+    bool stop_ = false;
+    std::atomic<bool> interrupt_{true};
+
+    std::atomic<int> linkState_{0};
+    std::atomic<bool> notified_{false};
+    std::atomic<std::uint64_t> keepAlives_{0};
+    std::string status_ = kNoStatus;
+
+    mutable std::mutex dataMutex_;
+    HeliData deviceData_{};
+
+    StreamDecoder decoder_;  // the thread's own
+    std::thread thread_;
+};
+
+} // namespace gyvar

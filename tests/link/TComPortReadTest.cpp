@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+#include "link/PortSlots.h"
+#include "link/PtyPair.h"
+#include "link/TComPortRead.h"
+#include "link/WaitFor.h"
+
+using namespace gyvar;
+using namespace std::chrono_literals;
+using test::waitFor;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes recordWith(std::uint8_t first)
+{
+    Bytes r(256, 0x11);
+    r[0] = first;
+    return r;
+}
+
+Bytes keepAliveBytes() { return Bytes(TComPortRead::kKeepAliveBytes, TComPortRead::kKeepAliveByte); }
+
+class ReceiveThreadTest : public ::testing::Test {
+protected:
+    // `readTimeoutMs` is long by default so that a time-out never mixes into what a test looks at.
+    void start(std::uint32_t readTimeoutMs = 20000, std::function<void()> tick = {})
+    {
+        PortSlots::set({pty.slavePath()});
+        port.SetPort(1);
+        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, readTimeoutMs);
+        port.SetWriteTimeouts(0, 0);
+        if (!tick) tick = [this] { ticks.fetch_add(1); };
+        reader = std::make_unique<TComPortRead>(port, std::move(tick));
+        reader->SetPaused(false);
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        PortSlots::set({});
+    }
+
+    // Sends a record and waits until the thread holds it.
+    void deliver(const Bytes& record)
+    {
+        pty.write(test::encodeRecord(record));
+        ASSERT_TRUE(waitFor([&] { return reader->DeviceData()[0] == record[0]; }));
+    }
+
+    test::PtyPair pty;
+    CComPort port;
+    std::atomic<int> ticks{0};
+    std::unique_ptr<TComPortRead> reader;
+};
+
+TEST_F(ReceiveThreadTest, StartsPausedWithNoAdapter)
+{
+    CComPort closed;
+    TComPortRead r(closed, {});
+    EXPECT_TRUE(r.Paused());
+    EXPECT_EQ(r.LinkState(), 0);
+    EXPECT_EQ(r.StatusText(), "--------");
+    r.SetPaused(false);
+    EXPECT_TRUE(waitFor([&] { return r.LinkState() == 0; }));
+}
+
+TEST_F(ReceiveThreadTest, RecordArrivesAndConnects)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(0x21));
+    EXPECT_EQ(reader->LinkState(), 3);
+    EXPECT_EQ(reader->DeviceData()[1], 0x11);
+}
+
+TEST_F(ReceiveThreadTest, DataBeforeARecordMeansConnecting)
+{
+    start();
+    pty.write({0xEE, 0x1, 0x2});
+    EXPECT_TRUE(waitFor([&] { return reader->LinkState() == 2; }));
+}
+
+TEST_F(ReceiveThreadTest, TickRunsOnceUntilNotifiedIsCleared)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(1));
+    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_TRUE(reader->Notified());
+    deliver(recordWith(2));
+    deliver(recordWith(3));
+    EXPECT_EQ(ticks.load(), 1);
+    reader->ClearNotified();
+    deliver(recordWith(4));
+    EXPECT_TRUE(waitFor([&] { return ticks.load() == 2; }));
+    deliver(recordWith(5));
+    EXPECT_EQ(ticks.load(), 2);
+}
+
+class WrongLengthTest : public ReceiveThreadTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(WrongLengthTest, LeavesDeviceDataUnchanged)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(0x42));
+    reader->ClearNotified();
+    pty.write(test::encodeRecord(recordWith(0x99), GetParam()));
+    // A junk byte behind the record: its keep-alive shows that the record's end byte was handled.
+    pty.write({0x55});
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_EQ(reader->DeviceData()[0], 0x42);
+    EXPECT_EQ(ticks.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, WrongLengthTest, ::testing::Values(511u, 513u));
+
+TEST_F(ReceiveThreadTest, JunkByteSendsAKeepAlive)
+{
+    start();
+    pty.write({0x10});
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_EQ(reader->KeepAliveCount(), 1u);
+}
+
+TEST_F(ReceiveThreadTest, ZeroRunBreaksTheLinkWhileRecordsArrive)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(1));
+    ASSERT_EQ(reader->LinkState(), 3);
+    pty.write(Bytes(257, 0));
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_EQ(reader->LinkState(), 1);  // long before the 20 s read time-out
+    EXPECT_EQ(reader->StatusText(), "--------");
+    pty.write({0xEE});
+    deliver(recordWith(2));
+    EXPECT_EQ(reader->LinkState(), 3);
+}
+
+TEST_F(ReceiveThreadTest, TimeOutMeansNoDeviceAndSendsAKeepAlive)
+{
+    start(100);
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_TRUE(waitFor([&] { return reader->LinkState() == 1; }));
+}
+
+TEST_F(ReceiveThreadTest, PausedThreadNeitherReadsNorWrites)
+{
+    start(100);
+    reader->SetPaused(true);
+    EXPECT_TRUE(reader->Paused());
+    pty.read(1000, 300ms);  // whatever the thread sent before the pause
+    pty.write({0x10, 0x20, 0x30});
+    ASSERT_TRUE(pty.waitPending(3, 5s));
+    // Nothing to wait for: the check is that nothing happens while paused.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(pty.pendingForSlave(), 3);
+    EXPECT_TRUE(pty.read(1, 100ms).empty());
+    const auto keepAlives = reader->KeepAliveCount();
+    reader->SetPaused(false);
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_GT(reader->KeepAliveCount(), keepAlives);
+}
+
+TEST_F(ReceiveThreadTest, PauseIsQuickWhileAReadWaits)
+{
+    start();
+    std::this_thread::sleep_for(100ms);  // let the thread settle into its 20 s read
+    auto pause = std::async(std::launch::async, [&] { reader->SetPaused(true); });
+    EXPECT_EQ(pause.wait_for(10s), std::future_status::ready);
+}
+
+TEST_F(ReceiveThreadTest, PauseNeverDeadlocksAgainstAWaitingTick)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> first{true};
+    start(20000, [&] {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait();  // like a blocking call onto a window thread that is busy pausing
+        }
+    });
+    pty.write({0xEE});
+    pty.write(test::encodeRecord(recordWith(7)));
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+    auto pause = std::async(std::launch::async, [&] { reader->SetPaused(true); });
+    EXPECT_EQ(pause.wait_for(10s), std::future_status::ready);
+    release.set_value();
+    pause.wait();
+    EXPECT_TRUE(reader->Paused());
+}
+
+TEST_F(ReceiveThreadTest, RemovalMeansNoDeviceAndLost)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(1));
+    pty.unplug();
+    EXPECT_TRUE(waitFor([&] { return port.Lost() && reader->LinkState() == 1; }));
+    // The thread keeps running (and stops cleanly in the destructor).
+}
+
+TEST_F(ReceiveThreadTest, DestructorStopsAThreadInARead)
+{
+    start();
+    std::this_thread::sleep_for(100ms);
+    auto stop = std::async(std::launch::async, [&] { reader.reset(); });
+    EXPECT_EQ(stop.wait_for(10s), std::future_status::ready);
+}
+
+} // namespace
