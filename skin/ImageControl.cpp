@@ -1,11 +1,38 @@
 #include "skin/ImageControl.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initGyvarPictures()
+{
+    Q_INIT_RESOURCE(gyvar);
+}
+
 namespace gyvar {
 
-ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
+void ImageControl::ensureResources()
+{
+    static const bool done = [] {
+        initGyvarPictures();
+        return true;
+    }();
+    (void)done;
+}
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
+{
+    ensureResources();
+    // Moves without a button must reach a disabled image so that it can hand them on to its
+    // window (the window clears the hovered image button on every move over its surface).
+    setMouseTracking(true);
+}
+
+bool ImageControl::isSvg() const
+{
+    return picture_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
 
 void ImageControl::setPicture(const QString& resource)
 {
@@ -35,7 +62,7 @@ void ImageControl::copyPictureFrom(const ImageControl& other)
 void ImageControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (picture_.endsWith(QLatin1String(".svg"))) render();
+    if (isSvg()) render();
 }
 
 void ImageControl::render()
@@ -44,7 +71,8 @@ void ImageControl::render()
         update();
         return;
     }
-    if (picture_.endsWith(QLatin1String(".svg"))) {
+    if (isSvg()) {
+        if (size().isEmpty()) return;
         // Drawn at the device pixel ratio of the screen, so pictures stay sharp when scaled.
         const qreal dpr = devicePixelRatioF();
         QPixmap pm(size() * dpr);
@@ -52,6 +80,7 @@ void ImageControl::render()
         pm.fill(Qt::transparent);
         QSvgRenderer svg(picture_);
         QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
         svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size())));
         pixmap_ = pm;
     } else {
@@ -62,10 +91,33 @@ void ImageControl::render()
 
 void ImageControl::paintEvent(QPaintEvent*)
 {
+    // A window moved to a screen of another scale gets its vector pictures drawn afresh.
+    if (isSvg() && !qFuzzyCompare(pixmap_.devicePixelRatio(), devicePixelRatioF())) render();
     if (pixmap_.isNull()) return;
     QPainter p(this);
     if (stretch_) p.drawPixmap(rect(), pixmap_);
     else p.drawPixmap(0, 0, pixmap_);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event)
+{
+    // Accepted, so a press on an enabled image never reaches the window and never drags it.
+    pressedInside_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    const bool click = pressedInside_ && rect().contains(event->position().toPoint());
+    pressedInside_ = false;
+    if (click) Q_EMIT clicked();
 }
 
 } // namespace gyvar

@@ -1,8 +1,12 @@
 #pragma once
 // An image control: shows one picture at its own size or stretched to the control, and carries an
-// integer tag the way the window code uses it (the picture code of the swash image, the image
-// button an image drives). Pictures are compiled-in resources named by the `picture` property, so
-// a Designer form can name them.
+// integer tag the way the window code uses it (the picture code of the swash image and the like).
+// Pictures are compiled-in resources named by the `picture` property, so a Designer form can name
+// them.
+//
+// Mouse handling follows the borderless-window rules: an enabled image keeps its presses (it
+// emits clicked() when a left press is released inside it); a disabled image lets presses and
+// moves fall through to its window, which is how the frame pieces and the logo start a drag.
 
 #include <QPixmap>
 #include <QString>
@@ -32,16 +36,30 @@ public:
     // Takes the picture of another image control (the swash picture is copied this way).
     void copyPictureFrom(const ImageControl& other);
 
+    // Registers the compiled-in pictures. The resources live in a static library, whose
+    // registration object the linker would otherwise drop; every image control calls this, and
+    // code that loads ":/pictures/..." before any image exists may call it too. Idempotent.
+    static void ensureResources();
+
+Q_SIGNALS:
+    // A left press inside the image followed by its release inside the image.
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void render();
+    bool isSvg() const;
 
     QString picture_;
     QPixmap pixmap_;
     bool stretch_ = false;
+    bool pressedInside_ = false;
     int tag_ = 0;
 };
 

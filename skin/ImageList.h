@@ -1,0 +1,29 @@
+#pragma once
+// An image list: a horizontal strip of equal pictures, addressed by index from 0 (left). The image
+// buttons take their three state pictures from one.
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace gyvar {
+
+class ImageList {
+public:
+    ImageList() = default;
+    // `strip` holds count = strip width / picture width pictures side by side.
+    ImageList(const QPixmap& strip, QSize pictureSize);
+    // Loads the strip from a resource such as ":/pictures/btn_close.xpm".
+    ImageList(const QString& resource, QSize pictureSize);
+
+    int count() const;
+    QSize pictureSize() const { return size_; }
+    // Picture `index`; an index outside the list gives a null pixmap.
+    QPixmap picture(int index) const;
+
+private:
+    QPixmap strip_;
+    QSize size_;
+};
+
+} // namespace gyvar

@@ -1,0 +1,48 @@
+#pragma once
+// The drag rule of the borderless windows: a press on the window's own surface remembers where it
+// was pressed (DragX, DragY, window coordinates); while the left button is held, each move keeps
+// that point under the pointer; any release ends the drag. Every move that reaches the window also
+// ends the hover of the hot image button.
+//
+// "Own surface" means the window itself or a disabled control on it (the frame pieces, the logo,
+// the popup's background picture). Enabled controls keep their presses, even those that would
+// hand an unhandled press on to their parent (labels, panels, pages), so they never drag.
+
+#include <QObject>
+#include <QPoint>
+
+class QWidget;
+
+namespace gyvar {
+
+class WindowDrag : public QObject {
+    Q_OBJECT
+
+public:
+    // Watches `window`'s mouse events (the drag is a child of the window) and turns mouse tracking
+    // on so that moves without a button reach it.
+    explicit WindowDrag(QWidget* window);
+
+    // The three handlers. FormMouseDown takes window coordinates and ignores points that lie on
+    // an enabled control; FormMouseMove takes the pointer's screen position.
+    void FormMouseDown(QPoint pos);
+    void FormMouseMove(QPoint globalPos, bool leftHeld);
+    void FormMouseUp();
+
+    int dragX() const { return dragX_; }
+    int dragY() const { return dragY_; }
+    bool dragging() const { return dragX_ != -1 && dragY_ != -1; }
+
+    // True if a press at `pos` (window coordinates) lands on the window's own surface.
+    bool onSurface(QPoint pos) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    int dragX_ = -1;
+    int dragY_ = -1;
+};
+
+} // namespace gyvar

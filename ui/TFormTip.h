@@ -1,0 +1,74 @@
+#pragma once
+// A balloon-shaped tip window: composes a speech balloon from a small style picture, cuts the
+// window to it, carries an OK and a close image button, hides itself on a timer, closes on Enter
+// or Escape and can be dragged by its body. Topmost, frameless and never modal.
+
+#include <QImage>
+#include <QWidget>
+
+#include "skin/ImageList.h"
+
+class QTimer;
+
+namespace gyvar {
+
+class ImageButton;
+class ImageControl;
+class WindowDrag;
+
+class TFormTip : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int TailWidth = 20;
+
+    explicit TFormTip(QWidget* parent = nullptr);
+    ~TFormTip() override;
+
+    // Sizes the window to width x height (values below 1 keep the current one), composes the
+    // balloon with its tail centred on tailPos (below 1: a third of the width) and cuts the window
+    // to it. Does nothing if the balloon is already shaped for this size and tail side.
+    void ShapeBalloon(int width, int height, int tailPos, bool tailBelow);
+    // Moves the window so that its tail points at the screen point (x, y), kept on that screen.
+    void PlaceAt(int x, int y);
+    // Starts the auto-hide timer for a positive time (restarting it), then shows the window.
+    virtual void ShowFor(int milliseconds);
+
+    bool shaped() const { return Shaped; }
+    int tailLeft() const { return TailLeft; }
+    bool tailBelow() const { return TailBelow; }
+    // The balloon as composed by the last ShapeBalloon, at the window's size.
+    QImage balloon() const { return balloon_; }
+    QColor keyColour() const;
+    ImageControl* imageBackground() const { return ImageBackground; }
+    ImageControl* imageCls() const { return ImageCls; }
+    ImageControl* imageOK() const { return ImageOK; }
+    QTimer* timerAutoHide() const { return TimerAutoHide; }
+    WindowDrag* drag() const { return drag_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+    void TimerAutoHideTimer();
+    void ImageClsClick();
+    void ImageOKClick();
+
+    bool Shaped = false;
+    int TailLeft = 0;
+    bool TailBelow = false;
+
+private:
+    ImageControl* ImageStyle;
+    ImageControl* ImageBackground;
+    ImageControl* ImageCls;
+    ImageControl* ImageOK;
+    ImageList ImageList1;
+    QTimer* TimerAutoHide;
+    WindowDrag* drag_;
+    ImageButton* okButton_;
+    ImageButton* closeButton_;
+    QImage style_;
+    QImage balloon_;
+};
+
+} // namespace gyvar
