@@ -26,10 +26,12 @@
 #include "lang/Tlanguage.h"
 #include "skin/ImageControl.h"
 #include "support/TempDir.h"
+#include "TextSnapshot.h"
 
 using gyvar::FileDialogTexts;
 using gyvar::LanguageApplier;
 using gyvar::Tlanguage;
+using gyvar::test::snapshot;
 
 namespace {
 
@@ -428,37 +430,6 @@ TEST(Ownership, QtPartsAndLayoutsAreNoComponents)
 
 // ---------------------------------------------------------------------------------------------
 // The template
-
-// Every text a user sees on a form: one line per named object that shows any, in tree order.
-std::vector<std::string> snapshot(const QWidget& form)
-{
-    std::vector<std::string> out{"caption=" + form.windowTitle().toStdString(), "hint=" + form.toolTip().toStdString()};
-    for (QObject* o : form.findChildren<QObject*>()) {
-        if (o->objectName().isEmpty() || o->objectName().startsWith("qt_")) continue;
-        QString line;
-        const auto add = [&line](const char* what, const QString& value) {
-            if (!value.isEmpty()) line += QString(" %1=%2").arg(what, value);
-        };
-        if (auto* w = qobject_cast<QWidget*>(o)) add("hint", w->toolTip());
-        if (auto* l = qobject_cast<QLabel*>(o)) add("text", l->text());
-        if (auto* b = qobject_cast<QAbstractButton*>(o)) add("text", b->text());
-        if (auto* g = qobject_cast<QGroupBox*>(o)) add("title", g->title());
-        if (auto* t = qobject_cast<QTabWidget*>(o))
-            for (int i = 0; i < t->count(); ++i) add("tab", t->tabText(i) + '/' + t->tabToolTip(i));
-        if (auto* a = qobject_cast<QAction*>(o)) {
-            add("text", a->text());
-            add("tip", a->statusTip());
-        }
-        if (auto* d = qobject_cast<FileDialogTexts*>(o)) {
-            add("title", d->title());
-            add("filter", d->filter());
-        }
-        if (auto* v = qobject_cast<QTreeWidget*>(o))
-            for (int i = 0; i < v->columnCount(); ++i) add("column", v->headerItem()->text(i));
-        if (!line.isEmpty()) out.push_back((o->objectName() + ':' + line).toStdString());
-    }
-    return out;
-}
 
 // A form with every kind of text the template writes, including awkward values.
 std::unique_ptr<QWidget> richForm()
