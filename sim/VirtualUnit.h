@@ -1,3 +1,120 @@
 #pragma once
-// Placeholder until the virtual unit lands.
-namespace gyvar { class VirtualUnit {}; }
+// A stand-in for link cable and unit on a pseudo-terminal: the program opens DevicePath() like any
+// serial device. The unit answers the probe, streams its record at the real line rate after the
+// open command, stops on 0xF7, takes the save frame (checking every check byte), and starts again
+// on a keep-alive. Knobs make it misbehave the ways a real cable or unit can; the wait helpers let
+// tests wait for what it saw.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/HeliData.h"
+
+namespace gyvar {
+
+enum class UnitType : std::uint8_t { Type3A = 2, Type3D = 3, Razo = 4 };
+
+enum class ProbeReply {
+    Normal,       // an answer holding 0x2D
+    WithoutDash,  // an answer, but no 0x2D in it
+    Silent,       // nothing
+    Flood,        // bytes without 0x2D, never stopping
+};
+
+struct SaveFrame {
+    std::vector<std::uint8_t> bytes;  // from 0xFA up to and including the end bytes (or the break)
+    bool accepted = false;            // complete and every check byte right: the values were applied
+};
+
+class VirtualUnit {
+public:
+    static constexpr int kLineBytesPerSecond = 1920;  // 19200 baud, ten bits a byte
+    static constexpr int kRecordDataBytes = 512;
+
+    explicit VirtualUnit(UnitType type = UnitType::Razo);
+    ~VirtualUnit();
+    VirtualUnit(const VirtualUnit&) = delete;
+    VirtualUnit& operator=(const VirtualUnit&) = delete;
+
+    // The path the program opens (the slave side of the pseudo-terminal).
+    const std::string& DevicePath() const { return path_; }
+    UnitType Type() const { return type_; }
+
+    HeliData Record() const;
+    void SetRecord(const HeliData& record);
+
+    // Knobs.
+    void SetProbeReply(ProbeReply reply);
+    void SetEchoHandshake(bool on);         // answer each 0xF7 with 0xF7 (handshake mode 1); off at start
+    void SetChatterAfterStop(bool on);      // keep sending after 0xF7 (never silent for handshake mode 2)
+    void SetRecordDataBytes(int n);         // half-bytes per streamed record: 512, or 511/513 to break them
+    void SetBytesPerSecond(int rate);       // line pacing; 1920 at start
+    void InjectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
+    void StartStreaming();                  // as if the open command had come
+    // The cable is pulled: both ends of the pseudo-terminal close and the unit's thread ends.
+    void Unplug();
+
+    // What happened.
+    bool Streaming() const;
+    std::size_t RecordsSent() const;
+    std::size_t ProbesAnswered() const;
+    std::vector<SaveFrame> Saves() const;
+    std::vector<std::uint8_t> Received() const;  // every byte the program sent, in order
+
+    bool WaitForSaves(std::size_t n, std::chrono::milliseconds timeout) const;
+    bool WaitForRecords(std::size_t n, std::chrono::milliseconds timeout) const;
+    bool WaitForStreaming(bool on, std::chrono::milliseconds timeout) const;
+    bool WaitForReceived(std::size_t n, std::chrono::milliseconds timeout) const;
+
+private:
+    enum class State { Idle, Streaming, Stopped, Command, Frame };
+
+    void run();
+    void handle(std::uint8_t b);
+    void finishFrame(bool complete);
+    void queueRecord();
+    void sendDue();
+    void wake();
+    template <typename Pred>
+    bool waitUntil(Pred pred, std::chrono::milliseconds timeout) const;
+
+    const UnitType type_;
+    std::string path_;
+    int master_ = -1;
+    int slave_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool stop_ = false;
+    bool unplug_ = false;
+    HeliData record_{};
+    ProbeReply probeReply_ = ProbeReply::Normal;
+    bool echo_ = false;
+    bool chatter_ = false;
+    bool flooding_ = false;
+    int dataBytes_ = kRecordDataBytes;
+    int rate_ = kLineBytesPerSecond;
+    State state_ = State::Idle;
+    State beforeCommand_ = State::Idle;
+    std::deque<std::uint8_t> out_;
+    std::vector<std::uint8_t> frame_;
+    std::chrono::steady_clock::time_point frameSeen_{};
+    std::size_t recordsSent_ = 0;
+    std::size_t recordBytesLeft_ = 0;  // bytes of the record in flight still in out_
+    std::size_t probes_ = 0;
+    std::vector<SaveFrame> saves_;
+    std::vector<std::uint8_t> received_;
+
+    std::thread thread_;
+};
+
+} // namespace gyvar
