@@ -461,7 +461,15 @@ QList<QObject*> LanguageApplier::ownedComponents(const QObject& owner)
 
 void LanguageApplier::setOwnsComponents(QObject& object, bool owns) { object.setProperty(kOwnsComponentsProperty, owns); }
 
-bool LanguageApplier::ownsComponents(const QObject& object) { return object.property(kOwnsComponentsProperty).toBool(); }
+bool LanguageApplier::ownsComponents(const QObject& object)
+{
+    const QVariant marked = object.property(kOwnsComponentsProperty);
+    if (marked.isValid()) return marked.toBool();
+    // A window of its own (a dialog, a message popup) is a form: what is inside belongs to it. A
+    // menu is a window in Qt as well, but its items belong to the form that holds the menu.
+    const auto* widget = qobject_cast<const QWidget*>(&object);
+    return widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget);
+}
 
 void LanguageApplier::applyToForm(Tlanguage& language, QWidget& form, std::string_view section)
 {

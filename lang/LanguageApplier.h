@@ -19,7 +19,10 @@
 //   row that recurses ("TPanel", "TGroupBox", "TTabSheet", "TPageControl", "TForm",
 //   "TActionList"), they are read with nested keys ".Owner.Name.Suffix". A marked component of any
 //   other class keeps its components untranslated.
-// - Below a marked component, ownership stops again at the next marked one.
+// - A widget that is a window of its own below the form (a dialog, a popup; not a menu) owns its
+//   components the same way without a mark; a "TForm" (a QDialog, or a plain QWidget window)
+//   recurses, so its texts are read as ".Dialog.Name.Suffix".
+// - Below an owner, ownership stops again at the next owner.
 // - Qt's own parts (objects named "qt_...") are no components; the pages of a QTabWidget are found
 //   through the tab widget, the contents of a QScrollArea through the scroll area. Layouts are no
 //   components either.
@@ -59,7 +62,9 @@ public:
     // Components owned by `owner` (a form, or a component marked as owning its components), in
     // tree order.
     static QList<QObject*> ownedComponents(const QObject& owner);
+    // Marks `object` as owning (or, with false, as not owning) the named objects below it.
     static void setOwnsComponents(QObject& object, bool owns);
+    // Marked, or a window of its own that is no menu.
     static bool ownsComponents(const QObject& object);
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -418,6 +419,28 @@ TEST(Ownership, ComponentsOfAnOwnerHaveNestedKeys)
     EXPECT_EQ(deep->text(), "tief");
     EXPECT_EQ(hidden->text(), "hidden");
     EXPECT_EQ(own->text(), "eigen");
+}
+
+TEST(Ownership, AWindowInsideTheFormIsAFormOfItsOwn)
+{
+    QWidget form;
+    auto* dialog = make<QDialog>(&form, "Dialog1");  // a child window, like a message popup
+    dialog->setWindowTitle("Message");
+    auto* text = make<QLabel>(dialog, "Label1");
+    text->setText("popup");
+    auto* label = make<QLabel>(&form, "Label2");
+    auto* menu = make<QMenu>(&form, "PopupMenu1");  // a window too, but its items are the form's
+    QAction* item = menu->addAction("Open");
+    item->setObjectName("N1");
+
+    EXPECT_EQ(LanguageApplier::ownedComponents(form), (QList<QObject*>{dialog, label, menu, item}));
+    applyFile(form, "[Main]\n.Label1.Text=flach\n.Dialog1.Text=Meldung\n.Dialog1.Label1.Text=innen\n.N1.Text=Auf\n");
+    EXPECT_EQ(dialog->windowTitle(), "Meldung");
+    EXPECT_EQ(text->text(), "innen");
+    EXPECT_EQ(item->text(), "Auf");
+
+    LanguageApplier::setOwnsComponents(*dialog, false);  // an explicit mark decides
+    EXPECT_EQ(LanguageApplier::ownedComponents(form).size(), 5);
 }
 
 TEST(Ownership, QtPartsAndLayoutsAreNoComponents)
