@@ -39,12 +39,20 @@ struct ClassMapRow {
     const char* written;
 };
 
-QTabWidget* tabWidgetOf(const QObject& page)
+// A page of a QTabWidget sits in the tab widget's internal stack; its caption is its tab's text.
+struct TabRef {
+    QTabWidget* tabs = nullptr;
+    int index = -1;
+    explicit operator bool() const { return tabs != nullptr; }
+};
+
+TabRef tabOf(const QObject& page)
 {
-    const auto* widget = qobject_cast<const QWidget*>(&page);
-    if (!widget || !widget->parentWidget()) return nullptr;
+    auto* widget = qobject_cast<QWidget*>(const_cast<QObject*>(&page));
+    if (!widget || !widget->parentWidget()) return {};
     auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
-    return tabs && tabs->indexOf(const_cast<QWidget*>(widget)) >= 0 ? tabs : nullptr;
+    const int index = tabs ? tabs->indexOf(widget) : -1;
+    return index >= 0 ? TabRef{tabs, index} : TabRef{};
 }
 
 constexpr std::array<ClassMapRow, 23> kClassMap = {{
@@ -83,7 +91,7 @@ bool matches(const QObject& object, Where where)
         const auto* button = qobject_cast<const QPushButton*>(&object);
         return button && button->isFlat() == (where == Where::Flat);
     }
-    case Where::TabPage: return tabWidgetOf(object) != nullptr;
+    case Where::TabPage: return static_cast<bool>(tabOf(object));
     case Where::Window: {
         const auto* widget = qobject_cast<const QWidget*>(&object);
         return widget && widget->isWindow();
@@ -120,7 +128,7 @@ struct ClassRule {
 
 // An image's hint is the only text it shows (the frame's close and minimise images say "Close" and
 // "Minimize"), so images take their hint from the file as well.
-constexpr std::array<ClassRule, 24> kClassRules = {{
+constexpr std::array<ClassRule, 23> kClassRules = {{
     {"TImage", Rule::ImageHint, false},
     {"TComboBox", Rule::Nothing, false},
     {"TsuiComboBox", Rule::Nothing, false},
@@ -144,7 +152,6 @@ constexpr std::array<ClassRule, 24> kClassRules = {{
     {"TListView", Rule::ListView, false},
     {"TSaveDialog", Rule::Dialog, false},
     {"TOpenDialog", Rule::Dialog, false},
-    {"", Rule::Nothing, false},
 }};
 
 ClassRule ruleFor(const QObject& object)
@@ -162,7 +169,7 @@ ClassRule ruleFor(const QObject& object)
 
 QString textOf(const QObject& object)
 {
-    if (QTabWidget* tabs = tabWidgetOf(object)) return tabs->tabText(tabs->indexOf(qobject_cast<QWidget*>(const_cast<QObject*>(&object))));
+    if (const TabRef tab = tabOf(object)) return tab.tabs->tabText(tab.index);
     if (const auto* label = qobject_cast<const QLabel*>(&object)) return label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(&object)) return button->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(&object)) return group->title();
@@ -175,8 +182,8 @@ QString textOf(const QObject& object)
 
 void setTextOf(QObject& object, const QString& text)
 {
-    if (QTabWidget* tabs = tabWidgetOf(object)) {
-        tabs->setTabText(tabs->indexOf(qobject_cast<QWidget*>(&object)), text);
+    if (const TabRef tab = tabOf(object)) {
+        tab.tabs->setTabText(tab.index, text);
     } else if (auto* label = qobject_cast<QLabel*>(&object)) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(&object)) {
@@ -196,7 +203,7 @@ void setTextOf(QObject& object, const QString& text)
 // made up from its text, so only the status tip tells whether a hint was given.
 QString hintOf(const QObject& object)
 {
-    if (QTabWidget* tabs = tabWidgetOf(object)) return tabs->tabToolTip(tabs->indexOf(qobject_cast<QWidget*>(const_cast<QObject*>(&object))));
+    if (const TabRef tab = tabOf(object)) return tab.tabs->tabToolTip(tab.index);
     if (const auto* action = qobject_cast<const QAction*>(&object)) return action->statusTip();
     if (const auto* widget = qobject_cast<const QWidget*>(&object)) return widget->toolTip();
     return {};
@@ -204,8 +211,8 @@ QString hintOf(const QObject& object)
 
 void setHintOf(QObject& object, const QString& hint)
 {
-    if (QTabWidget* tabs = tabWidgetOf(object)) {
-        tabs->setTabToolTip(tabs->indexOf(qobject_cast<QWidget*>(&object)), hint);
+    if (const TabRef tab = tabOf(object)) {
+        tab.tabs->setTabToolTip(tab.index, hint);
     } else if (auto* action = qobject_cast<QAction*>(&object)) {
         action->setToolTip(hint);
         action->setStatusTip(hint);
