@@ -1,0 +1,22 @@
+#pragma once
+// Setting up the link port on the slot that answered the scan: open it, line settings 19200 8N1 in
+// binary mode, reads that return at once with what is buffered or else wait up to "ReadTimeout" for
+// one byte, writes without time-out, then the port open command 0xFA 0x41 that starts the unit's
+// stream. The caller keeps the receive thread paused meanwhile and unpauses it afterwards.
+
+#include <cstdint>
+
+#include "link/CComPort.h"
+
+namespace gyvar {
+
+class LinkSetup {
+public:
+    static constexpr std::uint32_t kBaudRate = 19200;
+
+    // Throws CComPortError as the port does. False when the open command could not be written in
+    // full (the cable went away meanwhile: the port then reports Lost()).
+    static bool Open(CComPort& port, int slot, int readTimeoutMs);
+};
+
+} // namespace gyvar

@@ -1,0 +1,37 @@
+#pragma once
+// Probing one port as the scan does: open it on its own (the link port is not involved), send the
+// probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. A port that
+// keeps talking without one is given up after about a second or 512 bytes. Never throws: a port that
+// fails in any way is reported as failed, with the reason, so the scan can tell the pilot about a
+// missing permission or a port another program holds.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace gyvar {
+
+enum class ProbeOutcome {
+    Answered,     // 0x2D came back
+    NotAnswered,  // the port works but nothing with 0x2D came
+    Failed,       // could not open or use the port
+};
+
+struct ProbeResult {
+    ProbeOutcome outcome = ProbeOutcome::Failed;
+    int error = 0;        // errno of a failed open (EACCES: no permission, EBUSY: held elsewhere), else 0
+    std::string device;   // the device behind the slot, empty when the slot holds none
+    std::string message;  // the serial layer's message of a failure
+};
+
+class PortProbe {
+public:
+    static constexpr std::uint8_t kAnswerByte = 0x2D;
+    static constexpr std::size_t kMaxBytes = 512;
+    static constexpr std::chrono::milliseconds kMaxTime{1000};
+
+    // `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
+    static ProbeResult Probe(int slot, int readTimeoutMs) noexcept;
+};
+
+} // namespace gyvar

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "link/CComPort.h"
+#include "link/LinkSetup.h"
+#include "link/PortProbe.h"
+#include "link/PortSlots.h"
+#include "sim/VirtualUnit.h"
+
+using namespace gyvar;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kReadTimeoutMs = 200;
+
+struct ProbeCase {
+    const char* name;
+    ProbeReply reply;
+    ProbeOutcome expected;
+};
+
+class ProbeReplyTest : public ::testing::TestWithParam<ProbeCase> {
+protected:
+    void TearDown() override { PortSlots::set({}); }
+};
+
+TEST_P(ProbeReplyTest, Outcome)
+{
+    VirtualUnit unit;
+    unit.SetProbeReply(GetParam().reply);
+    PortSlots::set({unit.DevicePath()});
+    const ProbeResult r = PortProbe::Probe(1, kReadTimeoutMs);
+    EXPECT_EQ(r.outcome, GetParam().expected);
+    EXPECT_EQ(r.device, unit.DevicePath());
+    EXPECT_EQ(r.error, 0);
+    ASSERT_TRUE(unit.WaitForReceived(2, 10s));
+    EXPECT_EQ(unit.ProbesAnswered(), 1u);
+    EXPECT_FALSE(unit.Streaming());  // the probe never starts the stream
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ProbeReplyTest,
+    ::testing::Values(ProbeCase{"Answered", ProbeReply::Normal, ProbeOutcome::Answered},
+                      ProbeCase{"WithoutDash", ProbeReply::WithoutDash, ProbeOutcome::NotAnswered},
+                      ProbeCase{"Silent", ProbeReply::Silent, ProbeOutcome::NotAnswered},
+                      ProbeCase{"FloodGivenUp", ProbeReply::Flood, ProbeOutcome::NotAnswered}),
+    [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
+
+TEST(PortProbeTest, FailuresCarryTheReason)
+{
+    VirtualUnit unit;
+    PortSlots::set({"/dev/gyvar-no-such-device", unit.DevicePath(), "/dev/null"});
+    CComPort holder;
+    holder.SetPort(2);
+
+    const ProbeResult missing = PortProbe::Probe(1, kReadTimeoutMs);
+    EXPECT_EQ(missing.outcome, ProbeOutcome::Failed);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_EQ(missing.device, "/dev/gyvar-no-such-device");
+    EXPECT_EQ(missing.message, "CComPort: open failed!");
+
+    const ProbeResult busy = PortProbe::Probe(2, kReadTimeoutMs);
+    EXPECT_EQ(busy.outcome, ProbeOutcome::Failed);
+    EXPECT_EQ(busy.error, EBUSY);
+
+    const ProbeResult notSerial = PortProbe::Probe(3, kReadTimeoutMs);
+    EXPECT_EQ(notSerial.outcome, ProbeOutcome::Failed);
+    EXPECT_EQ(notSerial.message, "CComPort:SetActive.GetCommState failed!");
+
+    const ProbeResult empty = PortProbe::Probe(4, kReadTimeoutMs);
+    EXPECT_EQ(empty.outcome, ProbeOutcome::Failed);
+    EXPECT_TRUE(empty.device.empty());
+    PortSlots::set({});
+}
+
+TEST(PortProbeTest, ProbedPortIsClosedAfterwards)
+{
+    VirtualUnit unit;
+    PortSlots::set({unit.DevicePath()});
+    ASSERT_EQ(PortProbe::Probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered);
+    CComPort again;
+    EXPECT_NO_THROW(again.SetPort(1));  // not held by the probe
+    PortSlots::set({});
+}
+
+TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
+{
+    VirtualUnit unit;
+    PortSlots::set({unit.DevicePath()});
+    CComPort port;
+    ASSERT_TRUE(LinkSetup::Open(port, 1, kReadTimeoutMs));
+    EXPECT_TRUE(port.Active());
+    EXPECT_EQ(port.Baudrate(), 19200u);
+    EXPECT_TRUE(port.Binary());
+    EXPECT_EQ(port.Parity(), 0);
+    EXPECT_EQ(port.ByteSize(), 8);
+    EXPECT_EQ(port.StopBits(), 0);
+    EXPECT_TRUE(unit.WaitForStreaming(true, 10s));
+    EXPECT_TRUE(unit.WaitForRecords(1, 10s));
+    PortSlots::set({});
+}
+
+} // namespace
