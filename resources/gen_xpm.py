@@ -287,9 +287,9 @@ def ok_pixels():
     for y in range(7):
         for x in range(5):
             if FONT_O[y][x] == "#":
-                pts.append((3 + x, 5 + y))
+                pts.append((3 + x, 5 + y))  # O
             if FONT_K[y][x] == "#":
-                pts.append((10 + x, 5 + y))
+                pts.append((9 + x, 5 + y))  # K
     return pts
 
 

@@ -32,7 +32,6 @@ void setWindowColour(QWidget* w, const QColor& c)
 TFormTip::TFormTip(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormTip"));
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     setAutoFillBackground(true);
     setWindowColour(this, QColor(0, 255, 0));
     resize(231, 141);
