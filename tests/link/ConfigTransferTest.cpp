@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "link/ConfigTransfer.h"
+#include "link/LinkSetup.h"
+#include "link/PortSlots.h"
+#include "link/TComPortRead.h"
+#include "sim/VirtualUnit.h"
+
+using namespace gyvar;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr int kReadTimeoutMs = 200;
+
+TEST(ConfigTransferBlockTest, FactoryRecordOfABaseUnit)
+{
+    const Bytes block = ConfigTransfer::Block(ConfigTransfer::PairList(FactoryData, false));
+    ASSERT_EQ(block.size(), 1u + 32 * 4 + 4);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes{0xFA, 0x5C, 0x5B, 0x06, 0x07}));
+    EXPECT_EQ(Bytes(block.end() - 4, block.end()), (Bytes{0x00, 0x00, 0x00, 0xF8}));
+}
+
+TEST(ConfigTransferBlockTest, CheckBytesWrapAround)
+{
+    // An offset 0 goes with 0xFF, a value 0xFF with 0x00.
+    EXPECT_EQ(ConfigTransfer::Block({0x00, 0xFF}), (Bytes{0xFA, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xF8}));
+}
+
+TEST(ConfigTransferBlockTest, RazoListHoldsThirtyNineEndingWith239)
+{
+    const Bytes pairs = ConfigTransfer::PairList(FactoryData, true);
+    ASSERT_EQ(pairs.size(), 78u);
+    EXPECT_EQ(pairs[76], 239);
+    const Bytes block = ConfigTransfer::Block(pairs);
+    EXPECT_EQ(block.size(), 1u + 39 * 4 + 4);
+    EXPECT_EQ(block[1 + 38 * 4], 239);
+}
+
+// A link as the window has it after a scan: port set up, receive thread running, a virtual unit.
+class TransferTest : public ::testing::Test {
+protected:
+    explicit TransferTest(UnitType type = UnitType::Type3A) : unit(type) {}
+
+    void SetUp() override
+    {
+        PortSlots::set({unit.DevicePath()});
+        reader = std::make_unique<TComPortRead>(port, [] {});
+        ASSERT_TRUE(LinkSetup::Open(port, 1, kReadTimeoutMs));
+        reader->SetPaused(false);
+        ASSERT_TRUE(unit.WaitForRecords(1, 10s));
+        hooks.busy = [this](bool on) { busyLog.push_back(on); };
+        hooks.progress = [this](int w) { widths.push_back(w); };
+        hooks.pump = [this] { ++pumps; };
+        hooks.pause = [this] { reader->SetPaused(true); };
+        hooks.resume = [this] {
+            reader->ClearNotified();
+            reader->SetPaused(false);
+            ++resumes;
+        };
+        settings.writeDelayMs = 1;
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        PortSlots::set({});
+    }
+
+    TransferResult save(const Bytes& pairs) { return ConfigTransfer(port, hooks).Run(pairs, settings); }
+
+    // The bytes the unit saw after the open command, from the first 0xFA on.
+    Bytes sentAfterHandshake() const
+    {
+        const Bytes all = unit.Received();
+        const auto start = std::find(all.begin() + 2, all.end(), 0xFA);
+        return Bytes(start, all.end());
+    }
+
+    VirtualUnit unit;
+    CComPort port;
+    std::unique_ptr<TComPortRead> reader;
+    TransferHooks hooks;
+    TransferSettings settings;
+    std::vector<bool> busyLog;
+    std::vector<int> widths;
+    int pumps = 0;
+    int resumes = 0;
+    bool unplugged = false;
+};
+
+TEST_F(TransferTest, FrameByteForByte)
+{
+    HeliData edit = FactoryData;
+    edit[151] = 0xFF;
+    const Bytes pairs = ConfigTransfer::PairList(edit, false);
+    ASSERT_EQ(save(pairs), TransferResult::Done);
+    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
+    const SaveFrame frame = unit.Saves()[0];
+    EXPECT_TRUE(frame.accepted);
+    EXPECT_EQ(frame.bytes, ConfigTransfer::Block(pairs));
+    EXPECT_EQ(Bytes(frame.bytes.begin(), frame.bytes.begin() + 5), (Bytes{0xFA, 0x5C, 0x5B, 0x06, 0x07}));
+    EXPECT_EQ(Bytes(frame.bytes.begin() + 5, frame.bytes.begin() + 9), (Bytes{151, 150, 0xFF, 0x00}));
+    EXPECT_EQ(unit.Record()[151], 0xFF);
+
+    EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(reader->Paused());
+    ASSERT_EQ(widths.size(), 4u + pairs.size());
+    EXPECT_EQ(Bytes(widths.begin(), widths.begin() + 4), (Bytes{1, 5, 9, 10}));
+    EXPECT_EQ(widths[4], 10);
+    EXPECT_EQ(widths.back(), static_cast<int>((pairs.size() - 1) * 122 / pairs.size() + 10));
+    EXPECT_GE(pumps, static_cast<int>(widths.size()));
+}
+
+TEST_F(TransferTest, NewRecordComesBackAfterTheSave)
+{
+    HeliData edit = FactoryData;
+    edit[187] = 55;
+    ASSERT_EQ(save(ConfigTransfer::PairList(edit, false)), TransferResult::Done);
+    EXPECT_TRUE(unit.WaitForStreaming(true, 10s));
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (reader->DeviceData()[187] != 55 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(reader->DeviceData()[187], 55);
+}
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    bool echo;
+    bool chatter;
+    int writeDelayMs;
+    TransferResult expected;
+};
+
+class HandshakeTest : public TransferTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(HandshakeTest, EndsAsExpected)
+{
+    const ModeCase& c = GetParam();
+    unit.SetEchoHandshake(c.echo);
+    unit.SetChatterAfterStop(c.chatter);
+    settings.rxTxMode = c.mode;
+    settings.writeDelayMs = c.writeDelayMs;
+    const Bytes pairs = ConfigTransfer::PairList(FactoryData, false);
+    EXPECT_EQ(save(pairs), c.expected);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(reader->Paused());
+    if (c.expected == TransferResult::Done) {
+        ASSERT_TRUE(unit.WaitForSaves(1, 10s));
+        EXPECT_TRUE(unit.Saves()[0].accepted);
+        EXPECT_EQ(unit.Saves()[0].bytes, ConfigTransfer::Block(pairs));
+    } else {
+        // Nothing past the handshake: no start byte ever reached the unit.
+        EXPECT_TRUE(sentAfterHandshake().empty());
+        EXPECT_TRUE(unit.Saves().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HandshakeTest,
+    ::testing::Values(ModeCase{"EchoMode", 1, true, false, 1, TransferResult::Done},
+                      ModeCase{"SilenceMode", 2, false, false, 1, TransferResult::Done},
+                      ModeCase{"BlindMode", 3, false, false, 1, TransferResult::Done},
+                      ModeCase{"NoWriteDelay", 2, false, false, 0, TransferResult::Done},
+                      ModeCase{"NeverEchoes", 1, false, false, 1, TransferResult::NoAnswer},
+                      ModeCase{"NeverFallsSilent", 2, false, true, 1, TransferResult::NoAnswer}),
+    [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TransferTest, CablePulledMidSave)
+{
+    hooks.progress = [this](int w) {
+        widths.push_back(w);
+        if (w >= 40 && !unplugged) {
+            unplugged = true;
+            unit.Unplug();
+        }
+    };
+    EXPECT_EQ(save(ConfigTransfer::PairList(FactoryData, false)), TransferResult::CableRemoved);
+    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(resumes, 1);
+    EXPECT_LT(widths.back(), 132);
+}
+
+TEST_F(TransferTest, SerialFailureReachesTheCallerAfterTheCleanUp)
+{
+    hooks.pause = [this] {
+        reader->SetPaused(true);
+        port.SetActive(false);  // the port goes away under the transfer
+    };
+    try {
+        save(ConfigTransfer::PairList(FactoryData, false));
+        FAIL() << "no exception";
+    } catch (const CComPortError& e) {
+        EXPECT_STREQ(e.what(), "CComPort:not active,Purge failed!");
+    }
+    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
+}
+
+class RazoTransferTest : public TransferTest {
+protected:
+    RazoTransferTest() : TransferTest(UnitType::Razo) {}
+};
+
+TEST_F(RazoTransferTest, SendsThirtyNineParameters)
+{
+    HeliData edit = FactoryData;
+    edit[239] = 9;
+    ASSERT_EQ(save(ConfigTransfer::PairList(edit, true)), TransferResult::Done);
+    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
+    const SaveFrame frame = unit.Saves()[0];
+    ASSERT_EQ(frame.bytes.size(), 1u + 39 * 4 + 4);
+    EXPECT_EQ(frame.bytes[1 + 38 * 4], 239);
+    EXPECT_TRUE(frame.accepted);
+    EXPECT_EQ(unit.Record()[239], 9);
+}
+
+} // namespace
