@@ -55,8 +55,8 @@ def write_xpm(name, rows):
     ident = name.replace(".", "_")
     out = ["/* XPM */", f"static const char *{ident}[] = {{", f'"{w} {h} {len(colours)} {cpp}",']
     for code, c in zip(codes, colours):
-        spec = "None" if c is None else "#%02X%02X%02X" % c
-        out.append(f'"{code} c {spec}",')
+        value = "None" if c is None else "#%02X%02X%02X" % c
+        out.append(f'"{code} c {value}",')
     lookup = dict(zip(colours, codes))
     for i, r in enumerate(rows):
         line = "".join(lookup[c] for c in r)

@@ -36,8 +36,8 @@ TFormTip::TFormTip(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     setWindowColour(this, QColor(0, 255, 0));
     resize(231, 141);
 
-    // The written face is a Chinese system font at 12 pixels; where it is not installed Qt picks
-    // the nearest face it has.
+    // The popup's face is the Chinese system font SimSun at 12 pixels; where it is not installed,
+    // Qt picks the nearest face it has.
     QFont f = font();
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
     f.setPixelSize(12);
