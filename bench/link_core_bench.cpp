@@ -1,0 +1,61 @@
+// CPU cost of the link core alone: the receive thread (a) paused without a cable and (b) connected
+// to a virtual RAZO unit streaming at the line rate, each over a fixed wall-clock window. The
+// process's whole CPU time is counted, the unit's own thread included, as with --simulate.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "link/CComPort.h"
+#include "link/LinkSetup.h"
+#include "link/PortSlots.h"
+#include "link/TComPortRead.h"
+#include "sim/VirtualUnit.h"
+
+using namespace gyvar;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double measure(double seconds)
+{
+    const double before = cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return (cpuSeconds() - before) / seconds * 100.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    {
+        CComPort port;
+        TComPortRead reader(port, [] {});
+        std::printf("no cable (thread paused): %.3f %% of one core over %.0f s\n", measure(seconds), seconds);
+    }
+    {
+        VirtualUnit unit(UnitType::Razo);
+        PortSlots::set({unit.DevicePath()});
+        CComPort port;
+        TComPortRead reader(port, [] {});
+        LinkSetup::Open(port, 1, 1000);
+        reader.SetPaused(false);
+        unit.WaitForRecords(2, std::chrono::seconds(10));
+        const auto records = unit.RecordsSent();
+        const double cpu = measure(seconds);
+        std::printf("virtual RAZO unit streaming: %.3f %% of one core over %.0f s (%zu records, link state %d)\n",
+                    cpu, seconds, unit.RecordsSent() - records, reader.LinkState());
+    }
+    return 0;
+}
