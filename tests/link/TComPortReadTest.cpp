@@ -194,6 +194,7 @@ TEST_F(ReceiveThreadTest, PauseNeverDeadlocksAgainstAWaitingTick)
     release.set_value();
     pause.wait();
     EXPECT_TRUE(reader->Paused());
+    reader.reset();  // joined before the promises the tick waits on go away
 }
 
 TEST_F(ReceiveThreadTest, RemovalMeansNoDeviceAndLost)
