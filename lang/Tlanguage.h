@@ -27,18 +27,29 @@ enum class CommonString : int {
     NoAdapter = 7,
     ScanLinkLine = 8,
     LinkLineNotFound = 9,
+    // Beyond the nine the unit's tool always had: failures it never reported.
+    UnitDidNotAnswer = 10,
+    ExportFailed = 11,      // %1: the system's reason
+    CannotReadFile = 12,    // %1: the system's reason
+    PortNoPermission = 13,  // %1: the device
+    PortInUse = 14,         // %1: the device, %2: " (program, process id)" or empty
 };
 
-inline constexpr int kCommonStringCount = 9;
+inline constexpr int kCommonStringCount = 14;
 
 // Built-in English texts of the common strings, index 0 holding key "1".
 inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringTexts = {
     "No Device",          "Connecting...",     "Connected",
     "Export to file OK!", "Config import OK!", "File format error!",
     "No adapter",         "Scan VOQ Link Line...", "VOQ Link Line not found.",
+    "The unit did not answer. Nothing was saved.",
+    "Export failed: %1",
+    "Cannot read the file: %1",
+    "%1: no permission. Join the dialout group, then log in again.",
+    "%1 is in use by another program%2.",
 };
 
-// The built-in text of common string `index` (1..9); empty for any other index.
+// The built-in text of common string `index` (1..kCommonStringCount); empty for any other index.
 constexpr std::string_view commonStringDefault(int index)
 {
     return index >= 1 && index <= kCommonStringCount ? kCommonStringTexts[static_cast<std::size_t>(index - 1)]

@@ -85,4 +85,8 @@ public:
 // Defined by the platform file chosen at build time.
 std::unique_ptr<SerialBackend> makeSerialBackend();
 
+// The name of a program (with its process id) that has `device` open, or empty when none can be
+// found. Only used to tell the pilot who holds the cable.
+std::string deviceHolder(const std::string& device);
+
 } // namespace gyvar

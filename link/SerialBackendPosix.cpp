@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <fcntl.h>
@@ -418,5 +420,35 @@ private:
 } // namespace
 
 std::unique_ptr<SerialBackend> makeSerialBackend() { return std::make_unique<SerialBackendPosix>(); }
+
+} // namespace gyvar
+
+namespace gyvar {
+
+std::string deviceHolder(const std::string& device)
+{
+    // Linux lists every process's open files under /proc; other systems simply find nobody.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(device, ec);
+    if (ec) return {};
+    const pid_t self = getpid();
+    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = proc.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        if (std::stol(pid) == self) continue;
+        std::error_code fdEc;
+        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fdEc)) {
+            std::error_code linkEc;
+            if (fs::read_symlink(fd.path(), linkEc) != target || linkEc) continue;
+            std::string name;
+            std::ifstream comm(proc.path() / "comm");
+            std::getline(comm, name);
+            return (name.empty() ? std::string("process") : name) + " (" + pid + ")";
+        }
+    }
+    return {};
+}
 
 } // namespace gyvar

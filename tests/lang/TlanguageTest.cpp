@@ -26,7 +26,11 @@ TEST(CommonStrings, BuiltInTextsWithoutFile)
     language.open(dir.file("voqhelieng.lng"));  // never written
     const char* expected[] = {"No Device",          "Connecting...", "Connected",
                               "Export to file OK!", "Config import OK!", "File format error!",
-                              "No adapter",         "Scan VOQ Link Line...", "VOQ Link Line not found."};
+                              "No adapter",         "Scan VOQ Link Line...", "VOQ Link Line not found.",
+                              "The unit did not answer. Nothing was saved.", "Export failed: %1",
+                              "Cannot read the file: %1",
+                              "%1: no permission. Join the dialout group, then log in again.",
+                              "%1 is in use by another program%2."};
     for (int i = 1; i <= gyvar::kCommonStringCount; ++i) {
         EXPECT_EQ(gyvar::commonStringDefault(i), expected[i - 1]);
         EXPECT_EQ(language.commonString(i, gyvar::commonStringDefault(i)), expected[i - 1]);
@@ -34,7 +38,7 @@ TEST(CommonStrings, BuiltInTextsWithoutFile)
     }
     EXPECT_EQ(gyvar::commonStringDefault(CommonString::NoAdapter), "No adapter");
     EXPECT_EQ(gyvar::commonStringDefault(0), "");
-    EXPECT_EQ(gyvar::commonStringDefault(10), "");
+    EXPECT_EQ(gyvar::commonStringDefault(gyvar::kCommonStringCount + 1), "");
 }
 
 struct LookupCase {

@@ -1,0 +1,574 @@
+#include "app/TVOQ_GYVAR_CFG_APP.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QRadioButton>
+#include <QSlider>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "config/ConfigFile.h"
+#include "config/RecordBinding.h"
+#include "lang/FileDialogTexts.h"
+#include "lang/LanguageApplier.h"
+#include "lang/Tlanguage.h"
+#include "link/ConfigTransfer.h"
+#include "link/LinkSetup.h"
+#include "link/PortList.h"
+#include "link/PortProbe.h"
+#include "link/TComPortRead.h"
+#include "skin/SkinFrame.h"
+#include "skin/ImageControl.h"
+#include "ui/TFormMsgBox.h"
+#include "ui_mainwindow.h"
+
+namespace gyvar {
+
+namespace {
+
+// Sets a widget property only when it changes, so an idle pass over a window that is already up to
+// date touches nothing and wakes nothing.
+void setVisibleIfChanged(QWidget* w, bool on)
+{
+    if (w->isVisibleTo(w->parentWidget()) != on) w->setVisible(on);
+}
+void setEnabledIfChanged(QWidget* w, bool on)
+{
+    if (w->isEnabled() != on) w->setEnabled(on);
+}
+template <typename T>
+void setTextIfChanged(T* w, const QString& text)
+{
+    if (w->text() != text) w->setText(text);
+}
+
+constexpr int kLinkConnected = 3;
+
+QString unitTypeText(std::uint8_t type)
+{
+    switch (type) {
+    case 2: return QStringLiteral("3A");
+    case 3: return QStringLiteral("3D");
+    case 4: return QStringLiteral("RAZO");
+    default: return QStringLiteral("?");
+    }
+}
+
+void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+} // namespace
+
+TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::VOQ_GYVAR_CFG_APP>()), options_(options)
+{
+    // 1. The window and its controls.
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(784, 576);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // The two file dialogs as named components, so a language file can retitle them.
+    SaveDialog1 = new FileDialogTexts(FileDialogTexts::Kind::Save, QStringLiteral("SaveDialog1"), this);
+    SaveDialog1->setTitle(QStringLiteral("Save config to file"));
+    SaveDialog1->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
+    SaveDialog1->setDefaultSuffix(QStringLiteral(".cfg"));
+    SaveDialog1->setFileName(QStringLiteral("myconfig"));
+    SaveDialog1->setConfirmOverwrite(true);
+    OpenDialog1 = new FileDialogTexts(FileDialogTexts::Kind::Open, QStringLiteral("OpenDialog1"), this);
+    OpenDialog1->setTitle(QStringLiteral("Load config from file"));
+    OpenDialog1->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
+    OpenDialog1->setDefaultSuffix(QStringLiteral(".cfg"));
+    OpenDialog1->setMustExist(true);
+
+    // 2. Status texts stay empty until the language is known.
+    StatusTexts.fill(QString());
+
+    // 3. The settings file beside the program.
+    settings_ = std::make_unique<Settings>(options_.executable);
+
+    // 4. The language file, in the program's own folder, applied to this window.
+    const std::filesystem::path dir = options_.executable.parent_path();
+    language_ = std::make_unique<Tlanguage>(dir / settings_->language());
+    LanguageApplier::applyToForm(*language_, *this, "Main");
+
+    // 5. and 6. The link port stays closed until a scan finds the cable; the receive thread starts
+    // paused.
+    ComPortRead = std::make_unique<TComPortRead>(MainPort, [this] { TickFromReceiveThread(); });
+
+    // 7. DataLock is a member: it exists from here on.
+
+    // 8. The status texts, one per link state.
+    StatusTexts[3] = Common(CommonString::Connected);
+    StatusTexts[1] = Common(CommonString::NoDevice);
+    StatusTexts[2] = Common(CommonString::Connecting);
+    StatusTexts[0] = Common(CommonString::NoAdapter);
+
+    // 9. The frame's own close and minimise buttons.
+    // The frame lays itself out again on every size change and drags the window by its surface.
+    skin = new SkinFrame(this);
+    connect(ui->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
+    connect(ui->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
+
+    // 10. to 12.
+    FormResize();
+    AwaitingLoad = true;
+    ui->Configs->setTabVisible(ui->Configs->indexOf(ui->TabSheet6), false);
+
+    binding = std::make_unique<RecordBinding>(this);
+    // Every single track bar shows its position in the label named after it with "Text" appended.
+    for (const auto& p : kParams) {
+        if (p.kind != Kind::Track && p.kind != Kind::Reversed) continue;
+        const QString name = QString::fromLatin1(p.controls[0].data(), static_cast<qsizetype>(p.controls[0].size()));
+        auto* bar = findChild<QSlider*>(name);
+        auto* label = findChild<QLabel*>(name + QStringLiteral("Text"));
+        if (!bar || !label) throw std::logic_error("missing value label of " + name.toStdString());
+        valueLabels.emplace_back(bar, label);
+    }
+
+    connect(ui->sbScanPort, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbScanPortClick);
+    connect(ui->sbLoad, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbLoadClick);
+    connect(ui->sbSave, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbSaveClick);
+    connect(ui->sbReset, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbResetClick);
+    connect(ui->sbImport, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbImportClick);
+    connect(ui->sbExport, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbExportClick);
+    connect(ui->sbCopy, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbCopyClick);
+    connect(ui->sbPaste, &QPushButton::clicked, this, &TVOQ_GYVAR_CFG_APP::sbPasteClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TVOQ_GYVAR_CFG_APP::Timer1Timer);
+    Timer1->start();
+
+    FormCreate();
+}
+
+TVOQ_GYVAR_CFG_APP::~TVOQ_GYVAR_CFG_APP()
+{
+    // The receive thread may be waiting for a tick on this thread: let it give up before it is
+    // joined.
+    closing = true;
+    ComPortRead.reset();
+}
+
+void TVOQ_GYVAR_CFG_APP::FormCreate()
+{
+    ui->Configs->setCurrentIndex(0);
+    ui->Configs->move(ui->Configs->x(), 52);
+    ui->Panel2->move(ui->Panel2->x(), 52);
+    ui->Panel2->lower();
+
+    ui->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
+
+    (void)settings_->port();  // read as the program always did; the scan finds the port
+
+    {
+        DataLockHolder hold(HeliDataLock);
+        EditData = FactoryData;
+        BufferData = FactoryData;
+        RecordToControls();
+    }
+
+    // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TVOQ_GYVAR_CFG_APP::AppIdle);
+}
+
+bool TVOQ_GYVAR_CFG_APP::event(QEvent* e)
+{
+    // Without a window manager (a kiosk, a bare X server) the window is shown but never activated;
+    // the first showing counts as the first activation then.
+    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !shownOnce)) {
+        shownOnce = true;
+        // After the activation is done, so that the window is drawn before the scan starts.
+        QTimer::singleShot(0, this, &TVOQ_GYVAR_CFG_APP::FormActivate);
+    }
+    return QWidget::event(e);
+}
+
+void TVOQ_GYVAR_CFG_APP::FormActivate()
+{
+    if (options_.autoScan && ui->sbScanPort->property("tag").toInt() == 0) sbScanPortClick();
+}
+
+void TVOQ_GYVAR_CFG_APP::Dispatch(int message)
+{
+    if (message != kRestoreMessage) return;
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TVOQ_GYVAR_CFG_APP::FormResize() { SkinFrame::FormResize(*this, size()); }
+
+QString TVOQ_GYVAR_CFG_APP::Common(CommonString id) const { return QString::fromStdString(language_->commonString(id)); }
+
+QString TVOQ_GYVAR_CFG_APP::RefusedPortHint(const ProbeResult& r) const
+{
+    const QString device = QString::fromStdString(r.device);
+    if (r.error == EACCES) return Common(CommonString::PortNoPermission).arg(device);
+    const std::string holder = deviceHolder(r.device);
+    return Common(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
+}
+
+void TVOQ_GYVAR_CFG_APP::ShowMessage(const QString& text, QWidget* at, int milliseconds)
+{
+    if (!FormMsgBox) return;
+    FormMsgBox->ShowText(text);
+    FormMsgBox->PointAt(at);
+    FormMsgBox->ShowFor(milliseconds);
+}
+
+HeliData TVOQ_GYVAR_CFG_APP::editData()
+{
+    DataLockHolder hold(HeliDataLock);
+    return EditData;
+}
+
+HeliData TVOQ_GYVAR_CFG_APP::bufferData()
+{
+    DataLockHolder hold(HeliDataLock);
+    return BufferData;
+}
+
+// ---- Record and controls ----------------------------------------------------------------------
+
+void TVOQ_GYVAR_CFG_APP::RecordToControls() { binding->RecordToControls(EditData); }
+
+void TVOQ_GYVAR_CFG_APP::ControlsToRecord()
+{
+    DataLockHolder hold(HeliDataLock);
+    binding->ControlsToRecord(EditData);
+}
+
+void TVOQ_GYVAR_CFG_APP::sbLoadClick()
+{
+    const HeliData device = ComPortRead->DeviceData();
+    DataLockHolder hold(HeliDataLock);
+    EditData = device;
+    AwaitingLoad = false;
+    RecordToControls();
+}
+
+void TVOQ_GYVAR_CFG_APP::sbResetClick()
+{
+    DataLockHolder hold(HeliDataLock);
+    EditData = FactoryData;
+    AwaitingLoad = false;
+    RecordToControls();
+}
+
+// ---- Idle pass ---------------------------------------------------------------------------------
+
+void TVOQ_GYVAR_CFG_APP::AppIdle()
+{
+    // The slide-in processes messages, which may bring the loop back here.
+    if (idleRunning || closing) return;
+    idleRunning = true;
+    ControlsToRecord();
+    UpdateButtons();
+    SlideInPages();
+    ShowValueLabels();
+    ApplyDependentControls();
+    idleRunning = false;
+}
+
+void TVOQ_GYVAR_CFG_APP::UpdateButtons()
+{
+    const bool connected = ComPortRead->LinkState() == kLinkConnected;
+    // Read without the lock: the receive thread swaps DeviceData in whole, and EditData is only
+    // written on this thread.
+    const bool differs = RecordsDiffer(EditData, ComPortRead->DeviceData(), RazoMode);
+    setEnabledIfChanged(ui->sbReset, connected);
+    setEnabledIfChanged(ui->sbLoad, connected);
+    setEnabledIfChanged(ui->sbImport, connected);
+    setEnabledIfChanged(ui->sbSave, connected && !AwaitingLoad && !saveRunning);
+    setEnabledIfChanged(ui->sbExport, connected && !AwaitingLoad);
+    setVisibleIfChanged(ui->EqualDevice, connected && differs && !AwaitingLoad);
+}
+
+void TVOQ_GYVAR_CFG_APP::SlideInPages()
+{
+    if (ui->Configs->isVisible() || AwaitingLoad) return;
+    const QPoint home = ui->Configs->pos();
+    ui->Configs->move(home.x() + 600, home.y());
+    ui->Configs->setVisible(true);
+    ui->Configs->raise();
+    pumpMessages();
+    for (int i = 0; i < 30; ++i) {
+        ui->Configs->move(ui->Configs->x() - 20, home.y());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pumpMessages();
+    }
+}
+
+void TVOQ_GYVAR_CFG_APP::ShowValueLabels()
+{
+    for (const auto& [bar, label] : valueLabels) setTextIfChanged(label, QString::number(bar->value()));
+}
+
+void TVOQ_GYVAR_CFG_APP::ApplyDependentControls()
+{
+    // Servo 4 exists only on the four-servo swashplates.
+    const bool fourServo = ui->SwashH4_90->isChecked() || ui->SwashH4_90_45->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(ui->Label21), static_cast<QWidget*>(ui->Trim4),
+                       static_cast<QWidget*>(ui->Trim4Text), static_cast<QWidget*>(ui->Label38),
+                       static_cast<QWidget*>(ui->Label34), static_cast<QWidget*>(ui->Label35),
+                       static_cast<QWidget*>(ui->SwashServo4)})
+        setEnabledIfChanged(w, fourServo);
+
+    // The servo page's swash picture follows the choice; copied only when the choice changes.
+    struct Choice {
+        QRadioButton* button;
+        ImageControl* picture;
+        int code;
+    };
+    const Choice choices[] = {{ui->SwashTri120, ui->swash3s120, 1},
+                              {ui->SwashTri140, ui->swash3s140, 2},
+                              {ui->SwashH4_90, ui->swash4s90, 3},
+                              {ui->SwashH4_90_45, ui->swash4s9045, 4}};
+    for (const auto& c : choices) {
+        if (c.button->isChecked() && ui->ImageSwash->tag() != c.code) {
+            ui->ImageSwash->copyPictureFrom(*c.picture);
+            ui->ImageSwash->setTag(c.code);
+        }
+    }
+
+    setVisibleIfChanged(ui->OrientFrontImg, ui->OrientRight->isChecked());
+    setVisibleIfChanged(ui->OrientLeftImg, ui->OrientFront->isChecked());
+    setVisibleIfChanged(ui->OrientRearImg, ui->OrientLeft->isChecked());
+    setVisibleIfChanged(ui->OrientRightImg, ui->OrientRear->isChecked());
+    setVisibleIfChanged(ui->RotorRightImg, ui->RotorRight->isChecked());
+    setVisibleIfChanged(ui->RotorLeftImg, ui->RotorLeft->isChecked());
+}
+
+// ---- Link timer --------------------------------------------------------------------------------
+
+void TVOQ_GYVAR_CFG_APP::TickFromReceiveThread()
+{
+    // Runs on the receive thread: the tick runs on the window thread and the receive thread waits
+    // for it, unless the window is going away.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    QMetaObject::invokeMethod(
+        this,
+        [this, done] {
+            Timer1Timer();
+            done->set_value();
+        },
+        Qt::QueuedConnection);
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (closing) return;
+}
+
+void TVOQ_GYVAR_CFG_APP::Timer1Timer()
+{
+    if (MainPort.Lost()) {
+        close();
+        return;
+    }
+    const int state = ComPortRead->LinkState();
+    if (state == kLinkConnected) {
+        setTextIfChanged(ui->StatusBarText1, StatusTexts[3]);
+        const std::uint8_t type = ComPortRead->DeviceData()[kUnitTypeOffset];
+        setTextIfChanged(ui->Type, unitTypeText(type));
+        setVisibleIfChanged(ui->Type, true);
+        RazoMode = type == 4;
+        const int razoTab = ui->Configs->indexOf(ui->TabSheet6);
+        if (ui->Configs->isTabVisible(razoTab) != RazoMode) ui->Configs->setTabVisible(razoTab, RazoMode);
+    } else {
+        setTextIfChanged(ui->StatusBarText1, StatusTexts.at(static_cast<std::size_t>(std::clamp(state, 0, 2))));
+        setVisibleIfChanged(ui->Type, false);
+    }
+    setTextIfChanged(ui->StatusBarText2, QString::fromStdString(ComPortRead->StatusText()));
+    UpdateButtons();
+}
+
+} // namespace gyvar
+
+namespace gyvar {
+
+void TVOQ_GYVAR_CFG_APP::closeEvent(QCloseEvent* e)
+{
+    closing = true;
+    QWidget::closeEvent(e);
+}
+
+void TVOQ_GYVAR_CFG_APP::ShowError(const QString& text, QWidget* at) { ShowMessage(text, at, -1); }
+
+// ---- Port scan ---------------------------------------------------------------------------------
+
+void TVOQ_GYVAR_CFG_APP::sbScanPortClick()
+{
+    if (scanRunning) return;
+    scanRunning = true;
+    if (FormMsgBox) FormMsgBox->hide();
+    const int barWidth = ui->ScanProgressBar->width();
+    ui->ScanProgress->resize(0, ui->ScanProgress->height());
+    ui->ScanProgressBar->setVisible(true);
+    ui->sbScanPort->setEnabled(false);
+    ui->sbScanPort->setProperty("tag", 1);
+    ui->LabelScan->setTitle(Common(CommonString::ScanLinkLine));
+
+    // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
+    PortList::Refresh(options_.firstPorts);
+    const int readTimeout = settings_->readTimeoutMs();
+    int found = 0;
+    std::vector<ProbeResult> refused;
+    for (int n = 1; n <= 31 && !closing; ++n) {
+        pumpMessages();
+        ui->ScanProgress->resize(barWidth * n / 32, ui->ScanProgress->height());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const ProbeResult r = PortProbe::Probe(n, readTimeout);
+        if (r.outcome == ProbeOutcome::Answered) {
+            found = n;
+            break;
+        }
+        if (r.outcome == ProbeOutcome::Failed && (r.error == EACCES || r.error == EBUSY)) refused.push_back(r);
+    }
+    ui->ScanProgress->resize(barWidth - 2, ui->ScanProgress->height());
+
+    if (found != 0) {
+        try {
+            SetUpLinkPort(found);
+            ui->ScanProgressBar->setVisible(false);
+            ui->LabelScan->setVisible(false);
+            ui->sbScanPort->setVisible(false);
+        } catch (const std::exception& e) {
+            ui->sbScanPort->setEnabled(true);
+            ShowError(QString::fromStdString(e.what()), ui->sbScanPort);
+        }
+    } else {
+        ui->sbScanPort->setEnabled(true);
+        QString text = Common(CommonString::LinkLineNotFound);
+        // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
+        if (!refused.empty()) text += QLatin1Char('\n') + RefusedPortHint(refused.front());
+        ShowMessage(text, ui->sbScanPort, 3000);
+    }
+    scanRunning = false;
+}
+
+void TVOQ_GYVAR_CFG_APP::SetUpLinkPort(int slot)
+{
+    ComPortRead->SetPaused(true);
+    LinkSetup::Open(MainPort, slot, settings_->readTimeoutMs());
+    ComPortRead->SetPaused(false);
+}
+
+// ---- Save to the unit --------------------------------------------------------------------------
+
+void TVOQ_GYVAR_CFG_APP::sbSaveClick()
+{
+    if (saveRunning) return;
+    saveRunning = true;
+    ui->sbSave->setEnabled(false);
+    pumpMessages();
+
+    HeliData edit;
+    {
+        DataLockHolder hold(HeliDataLock);
+        edit = EditData;
+    }
+
+    TransferHooks hooks;
+    hooks.busy = [this](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ui->SaveProgressBar->setVisible(true);
+        } else {
+            ui->SaveProgressBar->setVisible(false);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    hooks.progress = [this](int width) { ui->SaveProgress->resize(width, ui->SaveProgress->height()); };
+    hooks.pump = [] { pumpMessages(); };
+    hooks.pause = [this] { ComPortRead->SetPaused(true); };
+    hooks.resume = [this] {
+        // The unit's next whole record after the save runs the link timer at once.
+        ComPortRead->ClearNotified();
+        ComPortRead->SetPaused(false);
+    };
+    TransferSettings ts;
+    ts.writeDelayMs = settings_->writeDelayMs();
+    ts.rxTxMode = settings_->rxTxMode();
+
+    TransferResult result = TransferResult::Done;
+    QString failure;
+    try {
+        ConfigTransfer transfer(MainPort, hooks);
+        result = transfer.Run(ConfigTransfer::PairList(edit, RazoMode), ts);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    saveRunning = false;
+    UpdateButtons();
+
+    if (!failure.isEmpty()) ShowError(failure, ui->sbSave);
+    else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
+        ShowError(Common(CommonString::UnitDidNotAnswer), ui->sbSave);
+    // A pulled cable needs no message: the link timer ends the program at its next tick.
+}
+
+// ---- Configuration files -----------------------------------------------------------------------
+
+QString TVOQ_GYVAR_CFG_APP::ChooseFile(FileDialogTexts* texts)
+{
+    QFileDialog dialog(this);
+    texts->configure(dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void TVOQ_GYVAR_CFG_APP::sbExportClick()
+{
+    const QString path = ChooseFile(SaveDialog1);
+    if (!path.isEmpty()) exportTo(path);
+}
+
+void TVOQ_GYVAR_CFG_APP::sbImportClick()
+{
+    const QString path = ChooseFile(OpenDialog1);
+    if (!path.isEmpty()) importFrom(path);
+}
+
+void TVOQ_GYVAR_CFG_APP::exportTo(const QString& path)
+{
+    HeliData image;
+    {
+        DataLockHolder hold(HeliDataLock);
+        image = ConfigFileImage(EditData, RazoMode);
+    }
+    const ConfigFileResult r = ConfigFile::Write(path.toStdString(), image);
+    if (r.ok()) ShowMessage(Common(CommonString::ExportOk), ui->sbImport, 3000);
+    else ShowError(Common(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui->sbImport);
+}
+
+void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
+{
+    HeliData loaded;
+    const ConfigFileResult r = ConfigFile::Read(path.toStdString(), loaded);
+    if (r.ok()) {
+        {
+            DataLockHolder hold(HeliDataLock);
+            EditData = loaded;
+            AwaitingLoad = false;
+            RecordToControls();
+        }
+        ShowMessage(Common(CommonString::ImportOk), ui->sbImport, 3000);
+    } else if (r.status == ConfigFileResult::Status::WrongSize) {
+        ShowError(Common(CommonString::FileFormatError), ui->sbImport);
+    } else {
+        ShowError(Common(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui->sbImport);
+    }
+}
+
+} // namespace gyvar
