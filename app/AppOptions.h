@@ -12,6 +12,7 @@ struct AppOptions {
     std::filesystem::path executable;
     std::vector<std::string> firstPorts;
     bool autoScan = true;
+    bool systemPorts = true;  // also try the system's serial ports after firstPorts
 };
 
 } // namespace gyvar

@@ -420,7 +420,7 @@ void TVOQ_GYVAR_CFG_APP::sbScanPortClick()
     ui->LabelScan->setTitle(Common(CommonString::ScanLinkLine));
 
     // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
-    PortList::Refresh(options_.firstPorts);
+    PortList::Refresh(options_.firstPorts, options_.systemPorts);
     const int readTimeout = settings_->readTimeoutMs();
     int found = 0;
     std::vector<ProbeResult> refused;

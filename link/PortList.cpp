@@ -105,10 +105,10 @@ std::vector<std::string> PortList::SystemPorts()
     return out;
 }
 
-std::vector<std::string> PortList::Refresh(const std::vector<std::string>& firstPorts)
+std::vector<std::string> PortList::Refresh(const std::vector<std::string>& firstPorts, bool systemPorts)
 {
     const char* env = std::getenv("GYVAR_PORTS");
-    auto list = Compose(firstPorts, env != nullptr ? env : "", SystemPorts());
+    auto list = Compose(firstPorts, env != nullptr ? env : "", systemPorts ? SystemPorts() : std::vector<std::string>{});
     PortSlots::set(list);
     return list;
 }

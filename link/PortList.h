@@ -10,8 +10,9 @@ namespace gyvar {
 
 class PortList {
 public:
-    // Builds the list and puts it into PortSlots; returns it (slot 1 first).
-    static std::vector<std::string> Refresh(const std::vector<std::string>& firstPorts);
+    // Builds the list and puts it into PortSlots; returns it (slot 1 first). Without
+    // `systemPorts` only the named devices are tried (tests, and pilots who name their cable).
+    static std::vector<std::string> Refresh(const std::vector<std::string>& firstPorts, bool systemPorts = true);
 
     // The pure rule behind Refresh: `firstPorts`, then the colon-separated `environment`, then
     // `systemPorts` ordered with ttyUSB*/ttyACM* first and the rest by name (numbers counted as

@@ -1,0 +1,16 @@
+#include "window/WindowFixture.h"
+
+#include "sim/VirtualUnit.h"
+
+using namespace gyvar;
+using namespace gyvar::testing;
+
+TEST_F(WindowFixture, ConnectsToTheVirtualUnitAndLoads)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    makeWindow({unit.DevicePath()});
+    ASSERT_TRUE(scanAndConnect());
+    ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
+    window->sbLoadClick();
+    EXPECT_EQ(window->editData(), unit.Record());
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The real main window on the offscreen platform, started from a temporary program folder so that
+// its settings and language files are the test's own, with the message popup beside it.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "link/TComPortRead.h"
+#include "support/TempDir.h"
+#include "ui/TFormMsgBox.h"
+
+namespace gyvar::testing {
+
+// Runs the event loop until `done` holds or `ms` pass; true when it held.
+inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Lets the event loop run for `ms`, idle passes included.
+inline void pumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class WindowFixture : public ::testing::Test {
+protected:
+    // Settings file content, written before the window is made (empty: no file).
+    std::string settingsText;
+
+    void makeWindow(std::vector<std::string> ports)
+    {
+        if (!settingsText.empty()) dir.write("gyvar.INI", settingsText);
+        AppOptions o;
+        o.executable = dir.file("gyvar");
+        o.firstPorts = std::move(ports);
+        o.autoScan = false;
+        o.systemPorts = false;
+        window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);
+        msgBox = std::make_unique<TFormMsgBox>();
+        window->setMessageBox(msgBox.get());
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        if (msgBox) msgBox->hide();
+        window.reset();
+        msgBox.reset();
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const
+    {
+        auto* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // Scans and waits until the link is connected (the unit streams a whole record).
+    bool scanAndConnect(int ms = 15000)
+    {
+        window->sbScanPortClick();
+        return pumpUntil([&] { return window->receiver().LinkState() == 3; }, ms);
+    }
+
+    TempDir dir;
+    std::unique_ptr<TVOQ_GYVAR_CFG_APP> window;
+    std::unique_ptr<TFormMsgBox> msgBox;
+};
+
+} // namespace gyvar::testing
