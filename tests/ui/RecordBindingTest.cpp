@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QRadioButton>
 #include <QSlider>
 
@@ -53,6 +55,9 @@ struct Case {
     std::vector<ControlState> moved;   // user changes after that
     std::vector<ByteAt> stored;        // bytes written back from the controls
 };
+
+// Test listings name a case by what it shows rather than by its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 const Case kCases[] = {
     {"travel below its range shows the low end and is written back clamped",
