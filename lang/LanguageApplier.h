@@ -53,8 +53,8 @@ public:
 
     // The complete language file for `form` in its current (English) texts: section `section`
     // with the form's caption and every component key the walk reads for a component that has a
-    // text, hint, title, filter or column caption, then section "CommonString" with the nine
-    // built-in texts. Values with surrounding spaces are quoted, line breaks written "\r" "\n".
+    // text, hint, title, filter or column caption, then section "CommonString" with every
+    // built-in text. Values with surrounding spaces are quoted, line breaks written "\r" "\n".
     static std::string languageTemplate(const QWidget& form, std::string_view section = "Main");
 
     // The written class name the rules go by ("TLabel", ...); empty for classes without a rule.

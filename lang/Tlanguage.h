@@ -1,6 +1,6 @@
 #pragma once
 // The language object: one language file (INI text beside the program) read for the window's
-// texts and for the nine common status and message texts. A missing file, section or key is no
+// texts and for the common status and message texts. A missing file, section or key is no
 // error: every read then gives its default, so the built-in English texts stay.
 //
 // No Qt here: the window code reads through this class and applies the texts to its widgets
