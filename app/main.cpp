@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -37,8 +38,13 @@ int run(int argc, char** argv)
     }
 
     if (cmd.langTemplate) {
+        // The English texts, whatever language file lies beside the program: the window is built
+        // as if the program stood alone in an empty folder.
+        QTemporaryDir alone;
         gyvar::AppOptions quiet = cmd.app;
+        quiet.executable = std::filesystem::path(alone.path().toStdString()) / "gyvar";
         quiet.autoScan = false;
+        quiet.systemPorts = false;
         gyvar::TVOQ_GYVAR_CFG_APP window(quiet);
         std::fputs(gyvar::LanguageApplier::languageTemplate(window).c_str(), stdout);
         return 0;
