@@ -152,7 +152,11 @@ std::optional<std::string> IniFile::lookup(std::string_view content, std::string
 std::optional<int> IniFile::parseInt(std::string_view text)
 {
     text = trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // from_chars takes a minus itself, so after a plus only digits may follow ("+-5" is no number).
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
     if (text.empty()) return std::nullopt;
     int value = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -63,7 +63,8 @@ TEST(IniParseInt, DecimalWithOptionalSignOnly)
     const IntCase cases[] = {
         {"5", 5},         {"-3", -3},        {"+12", 12},        {" 42 ", 42},       {"", std::nullopt},
         {"abc", std::nullopt}, {"12abc", std::nullopt}, {"0x10", std::nullopt}, {"1.5", std::nullopt},
-        {"-", std::nullopt},   {"99999999999", std::nullopt},
+        {"-", std::nullopt},   {"99999999999", std::nullopt}, {"+-5", std::nullopt}, {"++5", std::nullopt},
+        {"-+5", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(IniFile::parseInt(c.text), c.expected) << '"' << c.text << '"';
 }
