@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QUuid>
 #include <QFile>
@@ -11,23 +10,13 @@
 #include <thread>
 
 #include "app/SingleInstance.h"
+#include "support/Pump.h"
 
 using gyvar::SingleInstance;
 
 namespace {
 
 QString uniqueName() { return QStringLiteral("gyvar-test-") + QUuid::createUuid().toString(QUuid::Id128); }
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 TEST(SingleInstance, NobodyRunningMeansNoAnswer)
 {
@@ -46,7 +35,7 @@ TEST(SingleInstance, SecondStartSendsTheRestoreMessage)
     // for the blocking client calls not to starve the server's event loop.
     std::atomic<bool> answered{false};
     std::thread second([&] { answered = SingleInstance(name).notifyRunning(5000); });
-    ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
+    ASSERT_TRUE(gyvar::testing::pumpUntil([&] { return !received.empty(); }));
     second.join();
     EXPECT_TRUE(answered);
     EXPECT_EQ(received, std::vector<int>{SingleInstance::kRestoreMessage});

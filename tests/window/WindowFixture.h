@@ -3,7 +3,6 @@
 // its settings and language files are the test's own, with the message popup beside it.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <chrono>
@@ -16,30 +15,11 @@
 
 #include "app/TVOQ_GYVAR_CFG_APP.h"
 #include "link/TComPortRead.h"
+#include "support/Pump.h"
 #include "support/TempDir.h"
 #include "ui/TFormMsgBox.h"
 
 namespace gyvar::testing {
-
-// Runs the event loop until `done` holds or `ms` pass; true when it held.
-inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Lets the event loop run for `ms`, idle passes included.
-inline void pumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class WindowFixture : public ::testing::Test {
 protected:
