@@ -8,12 +8,23 @@
 
 namespace gyvar {
 
+namespace fs = std::filesystem;
+
 namespace {
 std::string systemReason(int err) { return std::generic_category().message(err); }
+
+constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 } // namespace
 
 ConfigFileResult ConfigFile::Read(const std::filesystem::path& path, HeliData& out)
 {
+    // Only a plain file is opened: opening a named pipe would wait for a writer for ever, and a
+    // folder opens fine but has no size worth judging.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec) return {ConfigFileResult::Status::CannotOpen, ec.message()};
+    if (fs::is_directory(st)) return {ConfigFileResult::Status::CannotOpen, systemReason(EISDIR)};
+    if (!fs::is_regular_file(st)) return {ConfigFileResult::Status::CannotOpen, "not a plain file"};
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return {ConfigFileResult::Status::CannotOpen, systemReason(errno ? errno : ENOENT)};
@@ -30,8 +41,23 @@ ConfigFileResult ConfigFile::Read(const std::filesystem::path& path, HeliData& o
     return {};
 }
 
-ConfigFileResult ConfigFile::Write(const std::filesystem::path& path, const HeliData& image)
+ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const HeliData& image)
 {
+    // A link is written through, as opening the file would: the rename must replace the file it
+    // points at, not the link itself.
+    std::error_code ec;
+    fs::path path = chosen;
+    if (fs::is_symlink(fs::symlink_status(chosen, ec))) {
+        const fs::path resolved = fs::weakly_canonical(chosen, ec);
+        if (!ec) path = resolved;
+    }
+    // An existing file keeps its permissions; one that nobody may write stays as it is, as it
+    // would if it were opened for writing.
+    const fs::file_status old = fs::status(path, ec);
+    const bool replacing = !ec && fs::is_regular_file(old);
+    if (replacing && (old.permissions() & kAnyWrite) == fs::perms::none)
+        return {ConfigFileResult::Status::CannotWrite, systemReason(EACCES)};
+
     const std::filesystem::path tmp = path.string() + ".gyvar-tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return {ConfigFileResult::Status::CannotWrite, systemReason(errno)};
@@ -40,11 +66,14 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& path, const Heli
     const bool closed = std::fclose(f) == 0;
     const int closeErr = errno;
     if (!written || !closed) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
         return {ConfigFileResult::Status::CannotWrite, systemReason(!written ? writeErr : closeErr)};
     }
-    std::error_code ec;
+    if (replacing) {
+        std::error_code ignored;
+        fs::permissions(tmp, old.permissions() & fs::perms::all, ignored);
+    }
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
         std::error_code ignored;

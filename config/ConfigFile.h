@@ -18,9 +18,12 @@ struct ConfigFileResult {
 
 class ConfigFile {
 public:
-    // Fills `out` only when the file is exactly 256 bytes and was read completely.
+    // Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
+    // anything else (a folder, a pipe, a device) is refused without being opened.
     static ConfigFileResult Read(const std::filesystem::path& path, HeliData& out);
-    // Writes the 256 bytes to a temporary file beside `path` and renames it over `path`.
+    // Writes the 256 bytes to a temporary file beside `path` and renames it over `path` (over the
+    // file a link points at, keeping that file's permissions). A file without any write permission
+    // is left alone and reported, as opening it for writing would.
     static ConfigFileResult Write(const std::filesystem::path& path, const HeliData& image);
 };
 

@@ -1,0 +1,220 @@
+// Configuration files at the file level: only exactly 256 readable bytes are taken, and a write
+// either replaces the file whole with the 256 bytes or leaves the old file as it was.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include "config/ConfigFile.h"
+#include "support/TempDir.h"
+
+using namespace gyvar;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const HeliData& d) { return std::string(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size()); }
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+HeliData pattern()
+{
+    HeliData d;
+    for (std::size_t i = 0; i < d.bytes.size(); ++i) d[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return d;
+}
+
+// A record Read must not touch when it refuses a file.
+HeliData untouched()
+{
+    HeliData d;
+    d.bytes.fill(0x5A);
+    return d;
+}
+
+bool onlyTheTarget(const fs::path& dir, const std::string& name)
+{
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != name) return false;
+    return true;
+}
+
+// Every path under `dir` with the content of its plain files, sorted.
+std::vector<std::pair<fs::path, std::string>> tree(const fs::path& dir)
+{
+    std::vector<std::pair<fs::path, std::string>> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out.emplace_back(e.path(), e.is_regular_file() ? readAll(e.path()) : std::string("<dir>"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(ConfigFileRead, TakesAnyContentOfExactly256Bytes)
+{
+    TempDir dir;
+    const HeliData image = pattern();  // no header at all: the header is not checked
+    const fs::path p = dir.write("any.cfg", bytesOf(image));
+    HeliData out = untouched();
+    const ConfigFileResult r = ConfigFile::Read(p, out);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(out, image);
+}
+
+TEST(ConfigFileRead, RefusesEveryOtherSizeAndLeavesTheRecord)
+{
+    TempDir dir;
+    for (const std::size_t size : {0, 1, 255, 257, 512, 4096}) {
+        SCOPED_TRACE(size);
+        const fs::path p = dir.write("size.cfg", std::string(size, '\x11'));
+        HeliData out = untouched();
+        const ConfigFileResult r = ConfigFile::Read(p, out);
+        EXPECT_EQ(r.status, ConfigFileResult::Status::WrongSize);
+        EXPECT_EQ(out, untouched());
+    }
+}
+
+TEST(ConfigFileRead, WhatIsNotAReadableFileIsReportedWithItsReason)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("folder.cfg"));
+    dir.write("plain", "x");
+    const fs::path cases[] = {dir.file("missing.cfg"), dir.file("folder.cfg"), dir.file("plain") / "under-a-file.cfg"};
+    for (const fs::path& p : cases) {
+        SCOPED_TRACE(p.string());
+        HeliData out = untouched();
+        const ConfigFileResult r = ConfigFile::Read(p, out);
+        EXPECT_EQ(r.status, ConfigFileResult::Status::CannotOpen);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(out, untouched());
+    }
+}
+
+TEST(ConfigFileRead, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const fs::path fifo = dir.file("pipe.cfg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    HeliData out = untouched();
+    auto pending = std::async(std::launch::async, [&] { return ConfigFile::Read(fifo, out); });
+    if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Opening a pipe for reading waits for a writer: be that writer so the test can end.
+        std::ofstream unblock(fifo, std::ios::binary);
+        unblock.close();
+        pending.wait();
+        FAIL() << "reading a named pipe waited for a writer";
+    }
+    const ConfigFileResult r = pending.get();
+    EXPECT_EQ(r.status, ConfigFileResult::Status::CannotOpen);
+    EXPECT_FALSE(r.reason.empty());
+    EXPECT_EQ(out, untouched());
+}
+
+TEST(ConfigFileWrite, CreatesOrReplacesTheFileWithExactly256Bytes)
+{
+    TempDir dir;
+    const HeliData image = pattern();
+    for (const std::size_t oldSize : {std::size_t{0}, std::size_t{10}, std::size_t{256}, std::size_t{300}}) {
+        SCOPED_TRACE(oldSize);
+        const fs::path p = dir.file("out.cfg");
+        fs::remove(p);
+        if (oldSize > 0) dir.write("out.cfg", std::string(oldSize, '\xEE'));
+        const ConfigFileResult r = ConfigFile::Write(p, image);
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_EQ(readAll(p), bytesOf(image));
+        EXPECT_TRUE(onlyTheTarget(dir.path(), "out.cfg"));  // no temporary file left behind
+    }
+}
+
+TEST(ConfigFileWrite, WritesThroughASymbolicLinkAndKeepsTheFilesPermissions)
+{
+    TempDir dir;
+    const fs::path real = dir.write("real.cfg", std::string(300, '\xEE'));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = dir.file("link.cfg");
+    fs::create_symlink(real, link);
+    const ConfigFileResult r = ConfigFile::Write(link, pattern());
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readAll(real), bytesOf(pattern()));
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Failures that stop a write even for the superuser (who passes every permission check): a parent
+// that is a plain file, a file marked read-only, a target that is a folder, and a file size limit
+// that cuts the write short.
+TEST(ConfigFileWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    struct Case {
+        const char* name;
+        std::function<fs::path(const TempDir&)> prepare;  // returns the target
+        std::function<void()> during;                     // set up just before the write
+        std::function<void()> after;
+    };
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const Case cases[] = {
+        {"parent is a plain file",
+         [](const TempDir& d) {
+             d.write("plain", "old");
+             return d.file("plain") / "out.cfg";
+         },
+         [] {}, [] {}},
+        {"file nobody may write",
+         [](const TempDir& d) {
+             const fs::path p = d.write("out.cfg", "old");
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
+             return p;
+         },
+         [] {}, [] {}},
+        {"target is a folder",
+         [](const TempDir& d) {
+             fs::create_directory(d.file("out.cfg"));
+             d.write("out.cfg/inside", "old");
+             return d.file("out.cfg");
+         },
+         [] {}, [] {}},
+        {"file size limit reached mid-write",
+         [](const TempDir& d) { return d.write("out.cfg", "old"); },
+         [saved] {
+             // The limit makes write() fail with EFBIG; the signal it would raise is ignored.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = saved;
+             small.rlim_cur = 100;
+             ::setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [saved] {
+             ::setrlimit(RLIMIT_FSIZE, &saved);
+             std::signal(SIGXFSZ, SIG_DFL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = c.prepare(dir);
+        const auto before = tree(dir.path());
+        c.during();
+        const ConfigFileResult r = ConfigFile::Write(target, pattern());
+        c.after();
+        EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(tree(dir.path()), before);
+    }
+}
