@@ -20,6 +20,7 @@
 #include "lang/Tlanguage.h"
 #include "support/TempDir.h"
 #include "TextSnapshot.h"
+#include "ui/TextFit.h"
 
 using gyvar::AppOptions;
 using gyvar::LanguageApplier;
@@ -110,7 +111,10 @@ TEST(MainWindowLanguage, GermanSampleChangesEveryText)
     const std::set<std::string> sameInGerman = {"(window)", "Label24", "Label66", "Label14", "Label25", "Label67",
                                                 "StatusBarText2", "Type", "BuildDate", "Label100", "Label103",
                                                 "Label106", "Label38", "Label21", "Label114", "Label118",
-                                                "Label141", "Label142"};
+                                                "Label141", "Label142",
+                                                // the swashplate buttons are too narrow for words
+                                                "SwashCCPM", "SwashTri120", "SwashTri140", "SwashH4_90",
+                                                "SwashH4_90_45"};
     ASSERT_EQ(before.size(), after.size());
     for (const auto& [name, texts] : before) {
         ASSERT_TRUE(after.count(name)) << name;
@@ -137,6 +141,34 @@ TEST(MainWindowLanguage, GermanSampleChangesEveryText)
     EXPECT_EQ(w->statusText(1), "Kein Gerät");
     EXPECT_EQ(w->statusText(3), "Verbunden");
     EXPECT_EQ(w->language().commonString(gyvar::CommonString::LinkLineNotFound), "VOQ-Link-Kabel nicht gefunden.");
+}
+
+// Every text fits its control and keeps clear of its neighbours, in English and in German, on the
+// about panel and on every page (shown as after the first load).
+TEST(MainWindowLanguage, EveryTextFitsInEnglishAndGerman)
+{
+    const std::string german = readFile(kGermanSample);
+    ASSERT_FALSE(german.empty()) << kGermanSample;
+    const struct {
+        const char* name;
+        std::string file;
+        std::string content;
+    } languages[] = {{"English", {}, {}}, {"German", "gyvar-deu.lng", german}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        InstalledWindow installed(language.file, language.content);
+        auto* w = installed.window.get();
+        if (!gyvar::test::hasArialMetrics(*w)) GTEST_SKIP() << "the window font is not Arial or Liberation Sans here";
+        w->findChild<QWidget*>("Configs")->setVisible(true);
+        w->show();
+        // The check reaches the pages, the about panel and the button bar.
+        std::set<std::string> checked;
+        for (const QWidget* c : gyvar::test::shownTextControls(*w)) checked.insert(c->objectName().toStdString());
+        for (const char* name : {"SwashCCPM", "SwashH4_90_45", "Label138", "Label148", "Label160", "Label162",
+                                 "Label171", "GroupBox11", "Label68", "LabelScan", "sbReset", "sbExport", "Label101"})
+            EXPECT_TRUE(checked.count(name)) << name;
+        for (const std::string& problem : gyvar::test::textFitProblems(*w)) ADD_FAILURE() << problem;
+    }
 }
 
 TEST(MainWindowLanguage, WithoutLanguageFileTheWindowIsEnglish)

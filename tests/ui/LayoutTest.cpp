@@ -22,6 +22,7 @@
 #include "config/ParamTable.h"
 #include "skin/ImageControl.h"
 #include "ui/MainFormFixture.h"
+#include "ui/TextFit.h"
 
 namespace gyvar {
 namespace {
@@ -557,11 +558,9 @@ TEST_F(Layout, EachRadioGroupIsExclusiveOnItsOwn)
         EXPECT_TRUE(f.get<QRadioButton>(n)->isChecked()) << n;
 }
 
-// Nothing visible overlaps on the pages and panels, and every caption fits its control.
+// Nothing visible overlaps on the pages and panels.
 TEST_F(Layout, NothingOverlapsOrIsClipped)
 {
-    const bool metricFonts = QFontInfo(f.form.font()).family().contains("Liberation Sans") ||
-                             QFontInfo(f.form.font()).family() == "Arial";
     // Shown with its pages, so that the pages have their real size; the pages take the place of
     // the about panel.
     f.ui.Configs->setVisible(true);
@@ -590,18 +589,17 @@ TEST_F(Layout, NothingOverlapsOrIsClipped)
                     pair == "Panel2+Panel1" || pair == "Panel1+Panel2";
                 EXPECT_TRUE(written) << "overlap " << pair.toStdString() << " in " << parent->objectName().toStdString();
             }
-            if (!metricFonts) continue;
-            if (auto* l = qobject_cast<QLabel*>(a)) {
-                EXPECT_LE(l->sizeHint().width(), l->width()) << l->objectName().toStdString() << " clipped";
-                EXPECT_LE(l->fontMetrics().height(), l->height()) << l->objectName().toStdString() << " clipped";
-            } else if (auto* r = qobject_cast<QRadioButton*>(a)) {
-                EXPECT_LE(r->sizeHint().width(), r->width()) << r->objectName().toStdString() << " clipped";
-            } else if (auto* pb = qobject_cast<QPushButton*>(a)) {
-                EXPECT_LE(pb->fontMetrics().horizontalAdvance(pb->text()) + 8, pb->width())
-                    << pb->objectName().toStdString() << " clipped";
-            }
         }
     }
+}
+
+// Every text fits its control in the window's font, on the pages and on the about panel.
+TEST_F(Layout, EveryTextFitsItsControl)
+{
+    if (!test::hasArialMetrics(f.form)) GTEST_SKIP() << "the window font is not Arial or Liberation Sans here";
+    f.ui.Configs->setVisible(true);
+    f.form.show();
+    for (const std::string& problem : test::textFitProblems(f.form)) ADD_FAILURE() << problem;
 }
 
 } // namespace
