@@ -68,7 +68,7 @@ inline std::vector<std::string> textFitProblems(const QWidget& form)
     std::vector<std::string> problems;
     const auto report = [&problems](const QWidget* w, const QString& text, int need, int have, const char* what) {
         problems.push_back(QString("%1 \"%2\": needs %3 px %4, has %5")
-                               .arg(w->objectName(), text)
+                               .arg(w->objectName(), QString(text).replace('\n', "\\n"))
                                .arg(need)
                                .arg(what)
                                .arg(have)
