@@ -1,0 +1,108 @@
+// CPU time of the idle main window: the real window, linked to a virtual RAZO unit that streams
+// its record at the line rate, the record loaded and the pages shown, then left alone while the
+// event loop runs. Counts the whole process (window thread, receive thread and the unit's own
+// thread) and the window thread alone, with getrusage, plus how often the event loop wakes.
+//
+// Usage: idle_cpu [seconds]   (default 10; QT_QPA_PLATFORM defaults to offscreen)
+
+#include <sys/resource.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "link/TComPortRead.h"
+#include "sim/VirtualUnit.h"
+#include "ui/TFormMsgBox.h"
+
+using namespace gyvar;
+
+namespace {
+
+double cpuSeconds(int who)
+{
+    rusage u{};
+    ::getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop (blocking between events, as the program does) for `ms`.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        runFor(20);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+
+    VirtualUnit unit(UnitType::Razo);
+    QTemporaryDir dir;  // program folder without settings or language file: the defaults
+    AppOptions o;
+    o.executable = std::filesystem::path(dir.path().toStdString()) / "gyvar";
+    o.firstPorts = {unit.DevicePath()};
+    o.autoScan = false;
+    o.systemPorts = false;
+    TVOQ_GYVAR_CFG_APP window(o);
+    TFormMsgBox msgBox;
+    window.setMessageBox(&msgBox);
+    window.show();
+
+    window.sbScanPortClick();
+    if (!runUntil([&] { return window.receiver().LinkState() == 3; }, 20000)) {
+        std::fprintf(stderr, "idle_cpu: the virtual unit was not connected\n");
+        return 1;
+    }
+    auto* configs = window.findChild<QWidget*>(QStringLiteral("Configs"));
+    runUntil([&] { return window.razoMode(); }, 5000);  // the link timer has seen the unit type
+    window.sbLoadClick();
+    if (!runUntil([&] { return configs && configs->isVisible(); }, 10000)) {
+        std::fprintf(stderr, "idle_cpu: the pages did not show after Load\n");
+        return 1;
+    }
+    runFor(2000);  // settle: the slide-in and the first paints are not idle time
+
+    long wakes = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++wakes; });
+    const std::size_t records = unit.RecordsSent();
+    const double process0 = cpuSeconds(RUSAGE_SELF);
+    const double thread0 = cpuSeconds(RUSAGE_THREAD);
+    QElapsedTimer wall;
+    wall.start();
+    runFor(static_cast<int>(seconds * 1000));
+    const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+    const double process = (cpuSeconds(RUSAGE_SELF) - process0) / elapsed * 100.0;
+    const double thread = (cpuSeconds(RUSAGE_THREAD) - thread0) / elapsed * 100.0;
+
+    std::printf("idle window, connected to a virtual RAZO unit, pages shown, %.1f s:\n", elapsed);
+    std::printf("  whole process:       %.3f %% of one core (target < 1 %%) %s\n", process, process < 1.0 ? "ok" : "OVER");
+    std::printf("  window thread alone: %.3f %% of one core\n", thread);
+    std::printf("  event loop wakes:    %.1f per second; %zu records streamed; link state %d\n",
+                static_cast<double>(wakes) / elapsed, unit.RecordsSent() - records, window.receiver().LinkState());
+    return process < 1.0 ? 0 : 2;
+}
