@@ -403,7 +403,13 @@ void TVOQ_GYVAR_CFG_APP::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-void TVOQ_GYVAR_CFG_APP::ShowError(const QString& text, QWidget* at) { ShowMessage(text, at, -1); }
+void TVOQ_GYVAR_CFG_APP::ShowError(const QString& text, QWidget* at)
+{
+    // An error stays until the pilot dismisses it: the timer of a message shown just before must
+    // not take it away.
+    if (FormMsgBox) FormMsgBox->timerAutoHide()->stop();
+    ShowMessage(text, at, -1);
+}
 
 // ---- Port scan ---------------------------------------------------------------------------------
 
