@@ -277,3 +277,15 @@ TEST_F(FilesWindow, AFailedExportIsToldAndLeavesTheOldFile)
         dismissPopup();
     }
 }
+
+TEST_F(FilesWindow, AnErrorRightAfterASuccessStaysUntilDismissed)
+{
+    makeWindow({});
+    window->importFrom(q(files.write("good.cfg", bytesOf(FactoryData))));
+    ASSERT_TRUE(msgBox->timerAutoHide()->isActive());
+    // Within the 3 s of the success message: the error must not go with its timer.
+    window->importFrom(q(files.write("short.cfg", std::string(255, '\0'))));
+    ASSERT_NO_FATAL_FAILURE(expectPopup(QStringLiteral("File format error!"), true, false));
+    pumpFor(200);
+    EXPECT_TRUE(msgBox->isVisible());
+}
