@@ -129,6 +129,9 @@ TransferResult ConfigTransfer::Run(const std::vector<std::uint8_t>& pairs, const
     const TransferResult shake = handshake(s);
     if (shake != TransferResult::Done) return shake;
 
+    // Only what the unit sent goes: the stop bytes just written may still be on their way, and
+    // clearing them too would leave the unit streaming while the block goes out unheard.
+    port_.SetPurgeMask(kPurgeRxAbort | kPurgeRxClear);
     port_.Purge();
     progress(9);
     call(hooks_.pump);
