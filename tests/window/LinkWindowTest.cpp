@@ -1,0 +1,757 @@
+// The link as the pilot meets it: the real window finds the cable among the ports, follows the
+// link state on its timer, loads the unit's record and saves to it, all against the virtual unit
+// on pseudo-terminals. Short read time-outs keep every silent port quick.
+
+#include "window/WindowFixture.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "config/ParamTable.h"
+#include "link/CComPort.h"
+#include "link/PortSlots.h"
+#include "link/PtyPair.h"
+#include "sim/VirtualUnit.h"
+
+using namespace gyvar;
+using namespace gyvar::testing;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr const char* kQuickSettings = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=2\n";
+
+// Every width a widget takes, with a note taken at that moment.
+class WidthLog : public QObject {
+public:
+    WidthLog(QWidget* watched, std::function<std::size_t()> note) : watched_(watched), note_(std::move(note))
+    {
+        watched_->installEventFilter(this);
+    }
+    ~WidthLog() override { watched_->removeEventFilter(this); }
+
+    struct Entry {
+        int width;
+        std::size_t note;
+    };
+    std::vector<Entry> entries;
+
+    std::vector<int> widths() const
+    {
+        std::vector<int> w;
+        for (const auto& e : entries) w.push_back(e.width);
+        return w;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == watched_ && e->type() == QEvent::Resize) {
+            const int w = watched_->width();
+            if (entries.empty() || entries.back().width != w) entries.push_back({w, note_ ? note_() : 0});
+        }
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    std::function<std::size_t()> note_;
+};
+
+// Counts close events of a window.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(QWidget* w) { w->installEventFilter(this); }
+    std::atomic<int> closes{0};
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close) ++closes;
+        return false;
+    }
+};
+
+// Aborts the program when a step that must end does not: a deadlock shows as a failure with a
+// name instead of a test that never finishes.
+class Watchdog {
+public:
+    Watchdog(const char* what, std::chrono::seconds limit)
+        : thread_([this, what, limit] {
+              std::unique_lock lock(m_);
+              if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "deadlock: %s did not end\n", what);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The block a save must put on the line after the handshake, written out from the parameter list.
+Bytes expectedBlock(const HeliData& record, bool razo)
+{
+    Bytes block{0xFA};
+    for (const std::uint8_t offset : paramList(razo)) {
+        block.push_back(offset);
+        block.push_back(static_cast<std::uint8_t>(offset - 1));
+        block.push_back(record[offset]);
+        block.push_back(static_cast<std::uint8_t>(record[offset] + 1));
+    }
+    block.insert(block.end(), {0x00, 0x00, 0x00, 0xF8});
+    return block;
+}
+
+Bytes sentSince(const VirtualUnit& unit, std::size_t from)
+{
+    const Bytes all = unit.Received();
+    return from < all.size() ? Bytes(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()) : Bytes{};
+}
+
+// The run of 0xF7 that opens a save, and what follows it.
+std::size_t leadingStops(const Bytes& sent)
+{
+    std::size_t n = 0;
+    while (n < sent.size() && sent[n] == 0xF7) ++n;
+    return n;
+}
+
+// The fixture's pumps never let the loop wait, so the window's idle pass (run when the loop is
+// about to wait) would never come; these run a real, briefly waiting event loop instead.
+void turnLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        turnLoop(5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) turnLoop(5);
+}
+
+bool equalAtListed(const HeliData& a, const HeliData& b, bool razo)
+{
+    return !RecordsDiffer(a, b, razo);
+}
+
+class LinkWindowTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        // Ports named in the environment would join every scan.
+        ::unsetenv("GYVAR_PORTS");
+        settingsText = kQuickSettings;
+    }
+
+    void writeSettings(const std::string& text) { dir.write("gyvar.INI", text); }
+
+    // The window on `unit` alone, scanned, connected and with its buttons up to date.
+    void connectTo(const VirtualUnit& unit)
+    {
+        makeWindow({unit.DevicePath()});
+        ASSERT_TRUE(scanAndConnect());
+        ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
+    }
+
+    void loadAndSettle()
+    {
+        window->sbLoadClick();
+        ASSERT_TRUE(waitFor([&] { return control<QWidget>("Configs")->isVisible(); }));
+        settle(50);
+    }
+
+    // Where the popup stands when it points at `at` with `text`.
+    QPoint popupPlaceFor(const QString& text, QWidget* at)
+    {
+        TFormMsgBox reference;
+        reference.ShowText(text);
+        reference.PointAt(at);
+        return reference.pos();
+    }
+
+    QString common(CommonString id) { return QString::fromStdString(window->language().commonString(id)); }
+};
+
+// ---- Scan -------------------------------------------------------------------------------------
+
+TEST_F(LinkWindowTest, CableOnTheFirstSlotIsFoundWithTheBarAtOneThirtySecond)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    makeWindow({unit.DevicePath()});
+    auto* bar = control<QFrame>("ScanProgressBar");
+    WidthLog log(control<QWidget>("ScanProgress"), [&] { return unit.Received().size(); });
+
+    ASSERT_TRUE(scanAndConnect());
+
+    // The bar stood at 1/32 while the first probe went out, and nothing had reached the unit yet.
+    const std::vector<int> widths = log.widths();
+    const auto first = std::find(widths.begin(), widths.end(), bar->width() / 32);
+    ASSERT_NE(first, widths.end()) << ::testing::PrintToString(widths);
+    const auto i = static_cast<std::size_t>(first - widths.begin());
+    EXPECT_EQ(log.entries[i].note, 0u);
+    // The next width is the end of the scan, taken once the probe had gone out and been answered.
+    ASSERT_EQ(i + 2, log.entries.size()) << ::testing::PrintToString(widths);
+    EXPECT_EQ(log.entries[i + 1].width, bar->width() - 2);
+    EXPECT_GE(log.entries[i + 1].note, 2u);
+    const Bytes sent = unit.Received();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), (Bytes{0xFA, 0x44, 0xFA, 0x41}));
+    EXPECT_EQ(control<QWidget>("ScanProgress")->width(), bar->width() - 2);
+
+    EXPECT_TRUE(window->linkPort().Active());
+    EXPECT_EQ(window->linkPort().Port(), 1);
+    EXPECT_EQ(window->linkPort().Baudrate(), 19200u);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(control<QWidget>("LabelScan")->isVisible());
+    EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
+    // The first whole record runs the link timer at once.
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>("StatusBarText1")->text() == common(CommonString::Connected); }));
+}
+
+TEST_F(LinkWindowTest, CableOnTheLastSlotIsFoundAfterThirtyPortsThatDoNotAnswer)
+{
+    std::vector<std::unique_ptr<test::PtyPair>> silent;
+    std::vector<std::string> ports;
+    for (int n = 1; n <= 30; ++n) {
+        if (n % 2 == 0) {
+            silent.push_back(std::make_unique<test::PtyPair>());
+            ports.push_back(silent.back()->slavePath());
+        } else {
+            ports.push_back("/nonexistent/gyvar-port-" + std::to_string(n));
+        }
+    }
+    VirtualUnit unit(UnitType::Type3A);
+    ports.push_back(unit.DevicePath());
+    makeWindow(ports);
+
+    ASSERT_TRUE(scanAndConnect());
+    EXPECT_EQ(window->linkPort().Port(), 31);
+    ASSERT_TRUE(waitFor([&] { return control<QLabel>("Type")->text() == QStringLiteral("3A"); }));
+    // Every silent port was really probed on the way.
+    for (auto& pty : silent) EXPECT_EQ(pty->read(2, 2000ms), (Bytes{0xFA, 0x44})) << pty->slavePath();
+    EXPECT_EQ(control<QLabel>("Type")->text(), QStringLiteral("3A"));
+}
+
+TEST_F(LinkWindowTest, NoCableTriesAllSlotsAndSaysSoAtRetry)
+{
+    // Two silent ports and a missing one; the other slots hold nothing.
+    test::PtyPair silentA;
+    test::PtyPair silentB;
+    makeWindow({silentA.slavePath(), "/nonexistent/gyvar-port", silentB.slavePath()});
+    auto* bar = control<QFrame>("ScanProgressBar");
+    auto* retry = control<QPushButton>("sbScanPort");
+    WidthLog log(control<QWidget>("ScanProgress"), nullptr);
+
+    window->sbScanPortClick();
+
+    std::vector<int> expected;
+    for (int n = 1; n <= 31; ++n) expected.push_back(bar->width() * n / 32);
+    expected.push_back(bar->width() - 2);
+    std::vector<int> widths = log.widths();
+    if (!widths.empty() && widths.front() == 0) widths.erase(widths.begin());
+    EXPECT_EQ(widths, expected);
+    EXPECT_EQ(control<QWidget>("ScanProgress")->width(), bar->width() - 2);
+
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_EQ(retry->text(), QStringLiteral("Retry"));
+    EXPECT_FALSE(window->linkPort().Active());
+
+    ASSERT_TRUE(msgBox->isVisible());
+    EXPECT_EQ(msgBox->label()->text(), QStringLiteral("VOQ Link Line not found."));
+    EXPECT_TRUE(msgBox->timerAutoHide()->isActive());
+    EXPECT_EQ(msgBox->timerAutoHide()->interval(), 3000);
+    EXPECT_EQ(msgBox->pos(), popupPlaceFor(msgBox->label()->text(), retry));
+
+    window->Timer1Timer();
+    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), common(CommonString::NoAdapter));
+    EXPECT_FALSE(control<QPushButton>("sbLoad")->isEnabled());
+}
+
+TEST_F(LinkWindowTest, RetryAfterAFailedScanFindsACableSinceAdded)
+{
+    // The port list is taken afresh at every scan; the named device appears between the two.
+    const std::string link = dir.file("link").string();
+    makeWindow({link});
+    window->sbScanPortClick();
+    ASSERT_TRUE(msgBox->isVisible());
+
+    VirtualUnit unit(UnitType::Type3D);
+    std::filesystem::create_symlink(unit.DevicePath(), link);
+    window->sbScanPortClick();
+    EXPECT_FALSE(msgBox->isVisible());
+    ASSERT_TRUE(waitFor([&] { return window->receiver().LinkState() == 3; }));
+    EXPECT_EQ(window->linkPort().Port(), 1);
+    EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
+}
+
+// Ports that talk but are not the cable are passed over and the scan goes on to the next slot.
+class NotTheCable : public LinkWindowTest, public ::testing::WithParamInterface<ProbeReply> {};
+
+TEST_P(NotTheCable, IsPassedOver)
+{
+    VirtualUnit impostor(UnitType::Type3D);
+    impostor.SetProbeReply(GetParam());
+    VirtualUnit unit(UnitType::Type3A);
+    makeWindow({impostor.DevicePath(), unit.DevicePath()});
+
+    ASSERT_TRUE(scanAndConnect());
+    EXPECT_EQ(impostor.ProbesAnswered(), 1u);
+    EXPECT_EQ(window->linkPort().Port(), 2);
+    EXPECT_EQ(unit.ProbesAnswered(), 1u);
+    EXPECT_FALSE(impostor.Streaming());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, NotTheCable,
+                         ::testing::Values(ProbeReply::WithoutDash, ProbeReply::Silent, ProbeReply::Flood),
+                         [](const auto& param) {
+                             switch (param.param) {
+                             case ProbeReply::WithoutDash: return std::string("AnswerWithoutDash");
+                             case ProbeReply::Silent: return std::string("Silent");
+                             case ProbeReply::Flood: return std::string("Flood");
+                             default: return std::string("Normal");
+                             }
+                         });
+
+TEST_F(LinkWindowTest, PortHeldByAnotherProgramIsNamedInTheNotFoundMessage)
+{
+    test::PtyPair pty;
+    PortSlots::set({pty.slavePath()});
+    CComPort holder;
+    holder.SetPort(1);
+    ASSERT_TRUE(holder.Active());
+
+    makeWindow({pty.slavePath()});
+    window->sbScanPortClick();
+
+    ASSERT_TRUE(msgBox->isVisible());
+    const QString text = msgBox->label()->text();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("VOQ Link Line not found."));
+    EXPECT_TRUE(lines[1].contains(QString::fromStdString(pty.slavePath()))) << text.toStdString();
+    EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
+    // The holder keeps its port.
+    EXPECT_TRUE(holder.Active());
+    EXPECT_FALSE(holder.Lost());
+}
+
+// ---- Link timer -------------------------------------------------------------------------------
+
+TEST_F(LinkWindowTest, UnitTypeDrivesTypeTextRazoModeAndTheRazoTab)
+{
+    VirtualUnit unit(UnitType::Razo);
+    connectTo(unit);
+    auto* type = control<QLabel>("Type");
+    auto* configs = control<QTabWidget>("Configs");
+    const int razoTab = configs->indexOf(control<QWidget>("TabSheet6"));
+
+    // The first record's own tick already showed it.
+    EXPECT_EQ(type->text(), QStringLiteral("RAZO"));
+    EXPECT_TRUE(type->isVisible());
+    EXPECT_TRUE(window->razoMode());
+    EXPECT_TRUE(configs->isTabVisible(razoTab));
+
+    const struct {
+        std::uint8_t type;
+        const char* text;
+    } cases[] = {{2, "3A"}, {4, "RAZO"}, {3, "3D"}, {0, "?"}, {7, "?"}, {2, "3A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HeliData record = unit.Record();
+        record[kUnitTypeOffset] = c.type;
+        unit.SetRecord(record);
+        ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData()[kUnitTypeOffset] == c.type; }));
+        window->Timer1Timer();
+        EXPECT_EQ(type->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(window->razoMode(), c.type == 4);
+        EXPECT_EQ(configs->isTabVisible(razoTab), c.type == 4);
+    }
+}
+
+TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    auto* status = control<QLabel>("StatusBarText1");
+    EXPECT_EQ(status->text(), common(CommonString::Connected));
+
+    // Records that are one half-byte short never complete: the unit is there but not connected.
+    unit.SetRecordDataBytes(511);
+    unit.InjectBytes(Bytes(300, 0x00));
+    ASSERT_TRUE(waitFor([&] { return window->receiver().LinkState() != 3; }));
+    window->Timer1Timer();
+    EXPECT_NE(status->text(), common(CommonString::Connected));
+    EXPECT_FALSE(control<QLabel>("Type")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("sbLoad")->isEnabled());
+    EXPECT_EQ(control<QLabel>("StatusBarText2")->text(), QStringLiteral("--------"));
+
+    unit.SetRecordDataBytes(512);
+    ASSERT_TRUE(waitFor([&] { return window->receiver().LinkState() == 3; }));
+    window->Timer1Timer();
+    EXPECT_EQ(status->text(), common(CommonString::Connected));
+    EXPECT_TRUE(control<QPushButton>("sbLoad")->isEnabled());
+}
+
+// ---- Load -------------------------------------------------------------------------------------
+
+TEST_F(LinkWindowTest, LoadCopiesTheUnitsRecordAndSlidesThePagesIn)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    HeliData record = unit.Record();
+    record[151] = 0x05;  // TrimAil 5
+    record[187] = 0xF6;  // GyroSense -10
+    record[125] = 2;     // OrientLeft
+    unit.SetRecord(record);
+    connectTo(unit);
+    ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData() == record; }));
+
+    auto* configs = control<QWidget>("Configs");
+    const QPoint home = configs->pos();
+    EXPECT_FALSE(configs->isVisible());
+    EXPECT_FALSE(control<QPushButton>("sbSave")->isEnabled());
+
+    window->sbLoadClick();
+    EXPECT_EQ(window->editData(), record);
+    EXPECT_FALSE(window->awaitingLoad());
+    ASSERT_TRUE(waitFor([&] { return configs->isVisible(); }));
+    settle(100);
+    EXPECT_EQ(configs->pos(), home);
+    EXPECT_EQ(control<QSlider>("TrimAil")->value(), 5);
+    EXPECT_EQ(control<QSlider>("GyroSense")->value(), -10);
+    // The idle pass wrote the controls back without changing a byte.
+    EXPECT_EQ(window->editData(), record);
+    EXPECT_FALSE(control<QWidget>("EqualDevice")->isVisible());
+    EXPECT_TRUE(control<QPushButton>("sbSave")->isEnabled());
+}
+
+// ---- Save -------------------------------------------------------------------------------------
+
+struct HandshakeCase {
+    int mode;
+    bool echo;
+    std::size_t minStops;
+    std::size_t maxStops;
+};
+
+TEST_F(LinkWindowTest, FactoryRecordReachesTheUnitByteForByteInEveryHandshakeMode)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    window->sbResetClick();
+    settle(50);
+    const HeliData edit = window->editData();
+    EXPECT_TRUE(equalAtListed(edit, FactoryData, false));
+
+    const HandshakeCase cases[] = {
+        {1, true, 1, 1000}, {2, false, 1, 1000}, {3, false, 3, 3}, {0, false, 3, 3}, {-1, false, 3, 3}};
+    std::size_t saves = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("RxTx=" + std::to_string(c.mode));
+        writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=" + std::to_string(c.mode) + "\n");
+        unit.SetEchoHandshake(c.echo);
+        ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
+        const std::size_t from = unit.Received().size();
+
+        window->sbSaveClick();
+
+        ASSERT_TRUE(unit.WaitForSaves(++saves, 5000ms));
+        const SaveFrame frame = unit.Saves().back();
+        EXPECT_TRUE(frame.accepted);
+        EXPECT_EQ(frame.bytes, expectedBlock(edit, false));
+        ASSERT_GE(frame.bytes.size(), 5u);
+        EXPECT_EQ(Bytes(frame.bytes.begin(), frame.bytes.begin() + 5), (Bytes{0xFA, 0x5C, 0x5B, 0x06, 0x07}));
+
+        const Bytes sent = sentSince(unit, from);
+        const std::size_t stops = leadingStops(sent);
+        EXPECT_GE(stops, c.minStops);
+        EXPECT_LE(stops, c.maxStops);
+        ASSERT_GE(sent.size(), stops + frame.bytes.size());
+        EXPECT_EQ(Bytes(sent.begin() + static_cast<std::ptrdiff_t>(stops),
+                        sent.begin() + static_cast<std::ptrdiff_t>(stops + frame.bytes.size())),
+                  frame.bytes);
+        EXPECT_FALSE(msgBox->isVisible());
+        EXPECT_FALSE(window->receiver().Paused());
+    }
+}
+
+TEST_F(LinkWindowTest, ChangedValueIsSavedWithItsCheckByteAndComesBackFromTheUnit)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    loadAndSettle();
+    auto* equal = control<QWidget>("EqualDevice");
+    EXPECT_FALSE(equal->isVisible());
+
+    // -1 on a signed track bar is the byte 0xFF, whose check byte wraps to 0x00.
+    control<QSlider>("TrimAil")->setValue(-1);
+    ASSERT_TRUE(waitFor([&] { return window->editData()[151] == 0xFF; }));
+    ASSERT_TRUE(waitFor([&] { return equal->isVisible(); }));
+    auto* saveBar = control<QWidget>("SaveProgressBar");
+    WidthLog progress(control<QWidget>("SaveProgress"), nullptr);
+
+    window->sbSaveClick();
+
+    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
+    const SaveFrame frame = unit.Saves().front();
+    EXPECT_TRUE(frame.accepted);
+    const HeliData edit = window->editData();
+    EXPECT_EQ(frame.bytes, expectedBlock(edit, false));
+    const Bytes group{151, 150, 0xFF, 0x00};
+    EXPECT_NE(std::search(frame.bytes.begin(), frame.bytes.end(), group.begin(), group.end()), frame.bytes.end());
+    EXPECT_EQ(unit.Record()[151], 0xFF);
+
+    // The bar went through its steps: settle, handshake, start byte, then one step per pair byte.
+    std::vector<int> expected{1, 5, 9, 10};
+    for (int i = 0; i < 64; ++i)
+        if (const int w = i * 122 / 64 + 10; w != expected.back()) expected.push_back(w);
+    std::vector<int> widths = progress.widths();
+    widths.erase(widths.begin(), std::find(widths.begin(), widths.end(), 1));
+    EXPECT_EQ(widths, expected);
+    EXPECT_FALSE(saveBar->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The unit streams the saved values back and the indicator goes.
+    ASSERT_TRUE(waitFor([&] { return equalAtListed(window->receiver().DeviceData(), edit, false); }));
+    ASSERT_TRUE(waitFor([&] { return !equal->isVisible(); }));
+    EXPECT_TRUE(control<QPushButton>("sbSave")->isEnabled());
+}
+
+TEST_F(LinkWindowTest, RazoModeSavesAllThirtyNineParameters)
+{
+    VirtualUnit unit(UnitType::Razo);
+    HeliData record = unit.Record();
+    record[239] = 9;  // RigidWithdraw
+    unit.SetRecord(record);
+    connectTo(unit);
+    ASSERT_TRUE(window->razoMode());
+    loadAndSettle();
+    control<QSlider>("RigidWithdraw")->setValue(4);
+    ASSERT_TRUE(waitFor([&] { return window->editData()[239] == 4; }));
+    ASSERT_TRUE(waitFor([&] { return control<QWidget>("EqualDevice")->isVisible(); }));
+
+    window->sbSaveClick();
+
+    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
+    const SaveFrame frame = unit.Saves().front();
+    EXPECT_TRUE(frame.accepted);
+    ASSERT_EQ(frame.bytes.size(), 1u + 39 * 4 + 4);
+    EXPECT_EQ(frame.bytes, expectedBlock(window->editData(), true));
+    EXPECT_EQ(frame.bytes[1 + 38 * 4], 239);
+    EXPECT_EQ(frame.bytes[2 + 38 * 4], 238);
+    EXPECT_EQ(frame.bytes[3 + 38 * 4], 4);
+    ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData()[239] == 4; }));
+    ASSERT_TRUE(waitFor([&] { return !control<QWidget>("EqualDevice")->isVisible(); }));
+}
+
+TEST_F(LinkWindowTest, WriteDelayIsReadAtEverySave)
+{
+    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=3\n";
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    loadAndSettle();
+    const HeliData edit = window->editData();
+
+    window->sbSaveClick();
+    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
+    EXPECT_EQ(unit.Saves()[0].bytes, expectedBlock(edit, false));
+    EXPECT_TRUE(unit.Saves()[0].accepted);
+
+    // Changed between two saves: the second one pauses before every byte after the handshake
+    // (and after each of the three stop bytes), which no save can do in less time.
+    constexpr int kDelay = 15;
+    writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=15\nRxTx=3\n");
+    ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
+    QElapsedTimer clock;
+    clock.start();
+    window->sbSaveClick();
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(unit.WaitForSaves(2, 5000ms));
+    EXPECT_EQ(unit.Saves()[1].bytes, expectedBlock(edit, false));
+    const std::size_t written = expectedBlock(edit, false).size();
+    EXPECT_GE(took, 500 + kDelay * static_cast<qint64>(3 + written));
+}
+
+// A unit that never lets the handshake end: no echo in mode 1, never silent in mode 2.
+struct StuckCase {
+    const char* name;
+    int mode;
+    bool chatter;
+};
+
+class StuckHandshake : public LinkWindowTest, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(StuckHandshake, EndsInAMessageAndLeavesTheProgramUsable)
+{
+    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=" + std::to_string(GetParam().mode) + "\n";
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    loadAndSettle();
+    unit.SetEchoHandshake(false);
+    unit.SetChatterAfterStop(GetParam().chatter);
+    const std::size_t from = unit.Received().size();
+    auto* save = control<QPushButton>("sbSave");
+
+    {
+        const Watchdog watch("a save whose handshake never ends", 60s);
+        window->sbSaveClick();
+    }
+
+    ASSERT_TRUE(msgBox->isVisible());
+    EXPECT_EQ(msgBox->label()->text(), common(CommonString::UnitDidNotAnswer));
+    EXPECT_FALSE(msgBox->timerAutoHide()->isActive());
+    EXPECT_EQ(msgBox->pos(), popupPlaceFor(msgBox->label()->text(), save));
+    // Only stop bytes went out (keep-alives may follow once the receive thread is back).
+    const Bytes sent = sentSince(unit, from);
+    EXPECT_GE(leadingStops(sent), 1u);
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), 0xFA), sent.end());
+    EXPECT_TRUE(unit.Saves().empty());
+    EXPECT_FALSE(window->receiver().Paused());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
+
+    // The unit comes back (the keep-alive restarts its stream) and the program goes on.
+    unit.SetChatterAfterStop(false);
+    ASSERT_TRUE(waitFor([&] { return save->isEnabled(); }));
+    HeliData changed = unit.Record();
+    changed[152] = 0x07;  // TrimEle 7
+    unit.SetRecord(changed);
+    ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData() == changed; }));
+    window->sbLoadClick();
+    EXPECT_EQ(window->editData(), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, StuckHandshake,
+                         ::testing::Values(StuckCase{"NeverEchoes", 1, false}, StuckCase{"NeverSilent", 2, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(LinkWindowTest, TickWaitingOnTheWindowDoesNotBlockAPauseOrASave)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    loadAndSettle();
+    const Watchdog watch("pause or save while the receive thread waits for its tick", 60s);
+
+    // Park the receive thread in its synchronous tick: the window thread is not serving events.
+    const auto parkTick = [&] {
+        window->receiver().ClearNotified();
+        for (int i = 0; i < 2000 && !window->receiver().Notified(); ++i) std::this_thread::sleep_for(5ms);
+        return window->receiver().Notified();
+    };
+    ASSERT_TRUE(parkTick());
+    window->receiver().SetPaused(true);
+    window->receiver().SetPaused(false);
+    settle(50);
+
+    ASSERT_TRUE(parkTick());
+    window->sbSaveClick();
+    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
+    EXPECT_TRUE(unit.Saves()[0].accepted);
+    ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
+}
+
+TEST_F(LinkWindowTest, WindowGoesAwayWhileTheReceiveThreadWaitsForItsTick)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    const Watchdog watch("destroying the window while a tick waits", 60s);
+    window->receiver().ClearNotified();
+    for (int i = 0; i < 2000 && !window->receiver().Notified(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(window->receiver().Notified());
+    window.reset();
+}
+
+// ---- Pulled cable -----------------------------------------------------------------------------
+
+TEST_F(LinkWindowTest, CablePulledWhileIdleClosesTheWindowAtTheNextTick)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    CloseWatch watch(window.get());
+
+    unit.Unplug();
+
+    ASSERT_TRUE(waitFor([&] { return watch.closes > 0; }, 15000));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->linkPort().Lost());
+}
+
+TEST_F(LinkWindowTest, CablePulledDuringASaveEndsItAndClosesTheWindow)
+{
+    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=5\nRxTx=3\n";
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    loadAndSettle();
+    CloseWatch watch(window.get());
+    const std::size_t from = unit.Received().size();
+
+    // Pulled once the block is on its way.
+    std::thread puller([&] {
+        if (unit.WaitForReceived(from + 12, 20000ms)) unit.Unplug();
+    });
+    {
+        const Watchdog dog("a save whose cable is pulled", 60s);
+        window->sbSaveClick();
+    }
+    puller.join();
+
+    EXPECT_TRUE(window->linkPort().Lost());
+    EXPECT_FALSE(window->receiver().Paused());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
+    ASSERT_TRUE(waitFor([&] { return watch.closes > 0; }, 15000));
+    EXPECT_FALSE(window->isVisible());
+    // No message: the window is going away.
+    EXPECT_FALSE(msgBox->isVisible());
+    // The unit never saw a whole frame.
+    for (const auto& s : unit.Saves()) EXPECT_FALSE(s.accepted);
+}
+
+} // namespace
