@@ -323,6 +323,7 @@ void VirtualUnit::run()
 {
     auto last = Clock::now();
     double credit = 0;
+    bool lineIdle = true;
     std::vector<std::uint8_t> chunk;
     for (;;) {
         int timeout = -1;
@@ -359,6 +360,10 @@ void VirtualUnit::run()
         sendDue();
         if (out_.empty()) {
             credit = 0;
+        } else if (lineIdle) {
+            // A line that had nothing to send starts now: the time it stood idle buys no burst, or
+            // the first record would arrive up to a tenth of a second sooner than the line allows.
+            credit = 1;
         } else {
             const double cap = std::max(16.0, rate_ / 10.0);
             credit = std::min(cap, credit + std::chrono::duration<double>(now - last).count() * rate_);
@@ -377,6 +382,7 @@ void VirtualUnit::run()
                 if (recordBytesLeft_ == 0) ++recordsSent_;
             }
         }
+        lineIdle = out_.empty();
         changed_.notify_all();
     }
 }
