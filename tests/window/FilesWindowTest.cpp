@@ -27,6 +27,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string unitName(UnitType t)
+{
+    switch (t) {
+    case UnitType::Type3A: return "Unit3A";
+    case UnitType::Type3D: return "Unit3D";
+    case UnitType::Razo: return "Razo";
+    }
+    return "Unknown";
+}
+
 std::string bytesOf(const HeliData& d) { return std::string(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size()); }
 
 std::string readAll(const fs::path& p)
@@ -208,7 +218,8 @@ TEST_P(ExportByUnit, WritesTheListInForceAndZeroElsewhereOverALongerFile)
     for (const std::uint8_t off : paramList(razo)) EXPECT_EQ(window->editData()[off], edit[off]) << int(off);
 }
 
-INSTANTIATE_TEST_SUITE_P(UnitTypes, ExportByUnit, ::testing::Values(UnitType::Type3D, UnitType::Razo));
+INSTANTIATE_TEST_SUITE_P(UnitTypes, ExportByUnit, ::testing::Values(UnitType::Type3D, UnitType::Razo),
+                         [](const ::testing::TestParamInfo<UnitType>& i) { return unitName(i.param); });
 
 // Failures that stop the write even for the superuser, who passes every permission check (the
 // tests run as root): a parent that is a plain file, a file marked read-only, a target that is a
