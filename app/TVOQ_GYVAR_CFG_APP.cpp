@@ -373,7 +373,10 @@ void TVOQ_GYVAR_CFG_APP::TickFromReceiveThread()
 void TVOQ_GYVAR_CFG_APP::Timer1Timer()
 {
     if (MainPort.Lost()) {
-        close();
+        // The window may delete itself on closing; a tick that runs inside a save, a scan, the
+        // slide-in or a file dialog (all of which pump messages) would delete it under them. The
+        // first tick after they end closes it.
+        if (!saveRunning && !scanRunning && !idleRunning && !QApplication::activeModalWidget()) close();
         return;
     }
     const int state = ComPortRead->LinkState();
