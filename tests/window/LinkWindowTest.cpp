@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QPointer>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -753,5 +754,38 @@ TEST_F(LinkWindowTest, CablePulledDuringASaveEndsItAndClosesTheWindow)
     // The unit never saw a whole frame.
     for (const auto& s : unit.Saves()) EXPECT_FALSE(s.accepted);
 }
+
+// The program's window deletes itself when it closes. A lost port seen by a tick that runs inside
+// the window's own message pumping (a save, the pages sliding in) must not delete the window under
+// that operation; it closes once the operation is over.
+class LostPortMidOperation : public LinkWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LostPortMidOperation, ClosesTheSelfDeletingWindowOnlyAfterIt)
+{
+    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=3\n";
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    TVOQ_GYVAR_CFG_APP* w = window.release();
+    const QPointer<TVOQ_GYVAR_CFG_APP> alive(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    // Every pass through the event loop runs the link timer, so it runs inside the operation.
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    timer->setInterval(0);
+
+    unit.Unplug();
+    for (int i = 0; i < 2000 && !w->linkPort().Lost(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(w->linkPort().Lost());
+
+    if (std::string(GetParam()) == "Save")
+        w->sbSaveClick();
+    else
+        w->sbLoadClick();  // the pages slide in at the next idle pass
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 15000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, LostPortMidOperation, ::testing::Values("Save", "SlideIn"),
+                         [](const auto& param) { return std::string(param.param); });
 
 } // namespace
