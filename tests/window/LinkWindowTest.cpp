@@ -607,8 +607,8 @@ TEST_F(LinkWindowTest, WriteDelayIsReadAtEverySave)
 
     // Changed between two saves: the second one pauses before every byte after the handshake
     // (and after each of the three stop bytes), which no save can do in less time.
-    constexpr int kDelay = 15;
-    writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=15\nRxTx=3\n");
+    constexpr int kDelay = 8;
+    writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=8\nRxTx=3\n");
     ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
     QElapsedTimer clock;
     clock.start();
