@@ -280,6 +280,7 @@ void TVOQ_GYVAR_CFG_APP::AppIdle()
     ShowValueLabels();
     ApplyDependentControls();
     idleRunning = false;
+    CloseIfAsked();
 }
 
 void TVOQ_GYVAR_CFG_APP::UpdateButtons()
@@ -403,7 +404,19 @@ namespace gyvar {
 void TVOQ_GYVAR_CFG_APP::closeEvent(QCloseEvent* e)
 {
     closing = true;
+    // A save, scan or slide-in pumps messages, and the window may delete itself on closing: it
+    // must outlive them. The scan stops at its next port, the others end on their own; the window
+    // closes right after (CloseIfAsked).
+    if (saveRunning || scanRunning || idleRunning) {
+        e->ignore();
+        return;
+    }
     QWidget::closeEvent(e);
+}
+
+void TVOQ_GYVAR_CFG_APP::CloseIfAsked()
+{
+    if (closing && isVisible()) QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TVOQ_GYVAR_CFG_APP::ShowError(const QString& text, QWidget* at)
@@ -456,7 +469,7 @@ void TVOQ_GYVAR_CFG_APP::sbScanPortClick()
             ui->sbScanPort->setEnabled(true);
             ShowError(QString::fromStdString(e.what()), ui->sbScanPort);
         }
-    } else {
+    } else if (!closing) {
         ui->sbScanPort->setEnabled(true);
         QString text = Common(CommonString::LinkLineNotFound);
         // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
@@ -464,6 +477,7 @@ void TVOQ_GYVAR_CFG_APP::sbScanPortClick()
         ShowMessage(text, ui->sbScanPort, 3000);
     }
     scanRunning = false;
+    CloseIfAsked();
 }
 
 void TVOQ_GYVAR_CFG_APP::SetUpLinkPort(int slot)
@@ -525,6 +539,7 @@ void TVOQ_GYVAR_CFG_APP::sbSaveClick()
     else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
         ShowError(Common(CommonString::UnitDidNotAnswer), ui->sbSave);
     // A pulled cable needs no message: the link timer ends the program at its next tick.
+    CloseIfAsked();
 }
 
 // ---- Configuration files -----------------------------------------------------------------------

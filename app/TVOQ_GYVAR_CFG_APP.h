@@ -98,6 +98,7 @@ private:
     void TickFromReceiveThread();
     QString ChooseFile(FileDialogTexts* texts);
     void ShowError(const QString& text, QWidget* at);
+    void CloseIfAsked();
 
     std::unique_ptr<Ui::VOQ_GYVAR_CFG_APP> ui;
     AppOptions options_;
