@@ -788,4 +788,49 @@ TEST_P(LostPortMidOperation, ClosesTheSelfDeletingWindowOnlyAfterIt)
 INSTANTIATE_TEST_SUITE_P(Operations, LostPortMidOperation, ::testing::Values("Save", "SlideIn"),
                          [](const auto& param) { return std::string(param.param); });
 
+// The pilot closes the self-deleting window while a scan or a save pumps messages: the operation
+// ends (the scan at its next port, the save whole) and the window goes right after it.
+class CloseMidOperation : public LinkWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CloseMidOperation, WindowGoesOnlyAfterIt)
+{
+    const bool scan = std::string(GetParam()) == "Scan";
+    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=1\nRxTx=3\n";
+    VirtualUnit unit(UnitType::Type3D);
+    std::vector<std::unique_ptr<test::PtyPair>> silent(scan ? 10 : 0);
+    std::vector<std::string> ports;
+    for (auto& p : silent) {
+        p = std::make_unique<test::PtyPair>();
+        ports.push_back(p->slavePath());
+    }
+    ports.push_back(unit.DevicePath());
+    if (scan) {
+        makeWindow(ports);
+    } else {
+        connectTo(unit);
+    }
+    TVOQ_GYVAR_CFG_APP* w = window.release();
+    const QPointer<TVOQ_GYVAR_CFG_APP> alive(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QTimer::singleShot(scan ? 120 : 0, w, &QWidget::close);
+
+    if (scan)
+        w->sbScanPortClick();
+    else
+        w->sbSaveClick();
+
+    ASSERT_FALSE(alive.isNull());
+    if (scan) {
+        EXPECT_FALSE(w->linkPort().Active());  // stopped before the cable's slot
+        EXPECT_FALSE(msgBox->isVisible());
+    } else {
+        ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
+        EXPECT_TRUE(unit.Saves()[0].accepted);
+    }
+    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 15000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, CloseMidOperation, ::testing::Values("Scan", "Save"),
+                         [](const auto& param) { return std::string(param.param); });
+
 } // namespace
