@@ -1,11 +1,22 @@
 #pragma once
-// Waiting in widget tests: run the event loop until something holds, never a blind sleep.
+// Waiting in widget tests: run the event loop until something holds, never a blind sleep. The loop
+// really waits between events, so the window's idle pass (run when the loop is about to block)
+// takes place as it does for a pilot.
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <functional>
 
 namespace gyvar::testing {
+
+// Runs the event loop, waiting for events, for `ms`.
+inline void pumpFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // Runs the event loop until `done` holds or `ms` pass; true when it held.
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
@@ -14,17 +25,9 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
     t.start();
     while (!done()) {
         if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pumpFor(10);
     }
     return true;
-}
-
-// Lets the event loop run for `ms`, idle passes included.
-inline void pumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 } // namespace gyvar::testing

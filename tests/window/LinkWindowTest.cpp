@@ -149,33 +149,6 @@ std::size_t leadingStops(const Bytes& sent)
     return n;
 }
 
-// The fixture's pumps never let the loop wait, so the window's idle pass (run when the loop is
-// about to wait) would never come; these run a real, briefly waiting event loop instead.
-void turnLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        turnLoop(5);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) turnLoop(5);
-}
-
 bool equalAtListed(const HeliData& a, const HeliData& b, bool razo)
 {
     return !RecordsDiffer(a, b, razo);
@@ -197,14 +170,14 @@ protected:
     {
         makeWindow({unit.DevicePath()});
         ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
+        ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
     }
 
     void loadAndSettle()
     {
         window->sbLoadClick();
-        ASSERT_TRUE(waitFor([&] { return control<QWidget>("Configs")->isVisible(); }));
-        settle(50);
+        ASSERT_TRUE(pumpUntil([&] { return control<QWidget>("Configs")->isVisible(); }));
+        pumpFor(50);
     }
 
     // Where the popup stands when it points at `at` with `text`.
@@ -252,7 +225,7 @@ TEST_F(LinkWindowTest, CableOnTheFirstSlotIsFoundWithTheBarAtOneThirtySecond)
     EXPECT_FALSE(control<QWidget>("LabelScan")->isVisible());
     EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
     // The first whole record runs the link timer at once.
-    EXPECT_TRUE(waitFor([&] { return control<QLabel>("StatusBarText1")->text() == common(CommonString::Connected); }));
+    EXPECT_TRUE(pumpUntil([&] { return control<QLabel>("StatusBarText1")->text() == common(CommonString::Connected); }));
 }
 
 TEST_F(LinkWindowTest, CableOnTheLastSlotIsFoundAfterThirtyPortsThatDoNotAnswer)
@@ -273,7 +246,7 @@ TEST_F(LinkWindowTest, CableOnTheLastSlotIsFoundAfterThirtyPortsThatDoNotAnswer)
 
     ASSERT_TRUE(scanAndConnect());
     EXPECT_EQ(window->linkPort().Port(), 31);
-    ASSERT_TRUE(waitFor([&] { return control<QLabel>("Type")->text() == QStringLiteral("3A"); }));
+    ASSERT_TRUE(pumpUntil([&] { return control<QLabel>("Type")->text() == QStringLiteral("3A"); }));
     // Every silent port was really probed on the way.
     for (auto& pty : silent) EXPECT_EQ(pty->read(2, 2000ms), (Bytes{0xFA, 0x44})) << pty->slavePath();
     EXPECT_EQ(control<QLabel>("Type")->text(), QStringLiteral("3A"));
@@ -328,7 +301,7 @@ TEST_F(LinkWindowTest, RetryAfterAFailedScanFindsACableSinceAdded)
     std::filesystem::create_symlink(unit.DevicePath(), link);
     window->sbScanPortClick();
     EXPECT_FALSE(msgBox->isVisible());
-    ASSERT_TRUE(waitFor([&] { return window->receiver().LinkState() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 3; }));
     EXPECT_EQ(window->linkPort().Port(), 1);
     EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
 }
@@ -409,7 +382,7 @@ TEST_F(LinkWindowTest, UnitTypeDrivesTypeTextRazoModeAndTheRazoTab)
         HeliData record = unit.Record();
         record[kUnitTypeOffset] = c.type;
         unit.SetRecord(record);
-        ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData()[kUnitTypeOffset] == c.type; }));
+        ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData()[kUnitTypeOffset] == c.type; }));
         window->Timer1Timer();
         EXPECT_EQ(type->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(window->razoMode(), c.type == 4);
@@ -427,7 +400,7 @@ TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
     // Records that are one half-byte short never complete: the unit is there but not connected.
     unit.SetRecordDataBytes(511);
     unit.InjectBytes(Bytes(300, 0x00));
-    ASSERT_TRUE(waitFor([&] { return window->receiver().LinkState() != 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() != 3; }));
     window->Timer1Timer();
     EXPECT_NE(status->text(), common(CommonString::Connected));
     EXPECT_FALSE(control<QLabel>("Type")->isVisible());
@@ -435,7 +408,7 @@ TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
     EXPECT_EQ(control<QLabel>("StatusBarText2")->text(), QStringLiteral("--------"));
 
     unit.SetRecordDataBytes(512);
-    ASSERT_TRUE(waitFor([&] { return window->receiver().LinkState() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 3; }));
     window->Timer1Timer();
     EXPECT_EQ(status->text(), common(CommonString::Connected));
     EXPECT_TRUE(control<QPushButton>("sbLoad")->isEnabled());
@@ -452,7 +425,7 @@ TEST_F(LinkWindowTest, LoadCopiesTheUnitsRecordAndSlidesThePagesIn)
     record[125] = 2;     // OrientLeft
     unit.SetRecord(record);
     connectTo(unit);
-    ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData() == record; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == record; }));
 
     auto* configs = control<QWidget>("Configs");
     const QPoint home = configs->pos();
@@ -462,8 +435,8 @@ TEST_F(LinkWindowTest, LoadCopiesTheUnitsRecordAndSlidesThePagesIn)
     window->sbLoadClick();
     EXPECT_EQ(window->editData(), record);
     EXPECT_FALSE(window->awaitingLoad());
-    ASSERT_TRUE(waitFor([&] { return configs->isVisible(); }));
-    settle(100);
+    ASSERT_TRUE(pumpUntil([&] { return configs->isVisible(); }));
+    pumpFor(100);
     EXPECT_EQ(configs->pos(), home);
     EXPECT_EQ(control<QSlider>("TrimAil")->value(), 5);
     EXPECT_EQ(control<QSlider>("GyroSense")->value(), -10);
@@ -487,7 +460,7 @@ TEST_F(LinkWindowTest, FactoryRecordReachesTheUnitByteForByteInEveryHandshakeMod
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
     window->sbResetClick();
-    settle(50);
+    pumpFor(50);
     const HeliData edit = window->editData();
     EXPECT_TRUE(equalAtListed(edit, FactoryData, false));
 
@@ -498,7 +471,7 @@ TEST_F(LinkWindowTest, FactoryRecordReachesTheUnitByteForByteInEveryHandshakeMod
         SCOPED_TRACE("RxTx=" + std::to_string(c.mode));
         writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=" + std::to_string(c.mode) + "\n");
         unit.SetEchoHandshake(c.echo);
-        ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
+        ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
         const std::size_t from = unit.Received().size();
 
         window->sbSaveClick();
@@ -533,8 +506,8 @@ TEST_F(LinkWindowTest, ChangedValueIsSavedWithItsCheckByteAndComesBackFromTheUni
 
     // -1 on a signed track bar is the byte 0xFF, whose check byte wraps to 0x00.
     control<QSlider>("TrimAil")->setValue(-1);
-    ASSERT_TRUE(waitFor([&] { return window->editData()[151] == 0xFF; }));
-    ASSERT_TRUE(waitFor([&] { return equal->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return window->editData()[151] == 0xFF; }));
+    ASSERT_TRUE(pumpUntil([&] { return equal->isVisible(); }));
     auto* saveBar = control<QWidget>("SaveProgressBar");
     WidthLog progress(control<QWidget>("SaveProgress"), nullptr);
 
@@ -560,8 +533,8 @@ TEST_F(LinkWindowTest, ChangedValueIsSavedWithItsCheckByteAndComesBackFromTheUni
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The unit streams the saved values back and the indicator goes.
-    ASSERT_TRUE(waitFor([&] { return equalAtListed(window->receiver().DeviceData(), edit, false); }));
-    ASSERT_TRUE(waitFor([&] { return !equal->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return equalAtListed(window->receiver().DeviceData(), edit, false); }));
+    ASSERT_TRUE(pumpUntil([&] { return !equal->isVisible(); }));
     EXPECT_TRUE(control<QPushButton>("sbSave")->isEnabled());
 }
 
@@ -575,8 +548,8 @@ TEST_F(LinkWindowTest, RazoModeSavesAllThirtyNineParameters)
     ASSERT_TRUE(window->razoMode());
     loadAndSettle();
     control<QSlider>("RigidWithdraw")->setValue(4);
-    ASSERT_TRUE(waitFor([&] { return window->editData()[239] == 4; }));
-    ASSERT_TRUE(waitFor([&] { return control<QWidget>("EqualDevice")->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return window->editData()[239] == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return control<QWidget>("EqualDevice")->isVisible(); }));
 
     window->sbSaveClick();
 
@@ -588,8 +561,8 @@ TEST_F(LinkWindowTest, RazoModeSavesAllThirtyNineParameters)
     EXPECT_EQ(frame.bytes[1 + 38 * 4], 239);
     EXPECT_EQ(frame.bytes[2 + 38 * 4], 238);
     EXPECT_EQ(frame.bytes[3 + 38 * 4], 4);
-    ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData()[239] == 4; }));
-    ASSERT_TRUE(waitFor([&] { return !control<QWidget>("EqualDevice")->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData()[239] == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return !control<QWidget>("EqualDevice")->isVisible(); }));
 }
 
 TEST_F(LinkWindowTest, WriteDelayIsReadAtEverySave)
@@ -609,7 +582,7 @@ TEST_F(LinkWindowTest, WriteDelayIsReadAtEverySave)
     // (and after each of the three stop bytes), which no save can do in less time.
     constexpr int kDelay = 8;
     writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=8\nRxTx=3\n");
-    ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
+    ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
     QElapsedTimer clock;
     clock.start();
     window->sbSaveClick();
@@ -660,11 +633,11 @@ TEST_P(StuckHandshake, EndsInAMessageAndLeavesTheProgramUsable)
 
     // The unit comes back (the keep-alive restarts its stream) and the program goes on.
     unit.SetChatterAfterStop(false);
-    ASSERT_TRUE(waitFor([&] { return save->isEnabled(); }));
+    ASSERT_TRUE(pumpUntil([&] { return save->isEnabled(); }));
     HeliData changed = unit.Record();
     changed[152] = 0x07;  // TrimEle 7
     unit.SetRecord(changed);
-    ASSERT_TRUE(waitFor([&] { return window->receiver().DeviceData() == changed; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == changed; }));
     window->sbLoadClick();
     EXPECT_EQ(window->editData(), changed);
 }
@@ -689,13 +662,13 @@ TEST_F(LinkWindowTest, TickWaitingOnTheWindowDoesNotBlockAPauseOrASave)
     ASSERT_TRUE(parkTick());
     window->receiver().SetPaused(true);
     window->receiver().SetPaused(false);
-    settle(50);
+    pumpFor(50);
 
     ASSERT_TRUE(parkTick());
     window->sbSaveClick();
     ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
     EXPECT_TRUE(unit.Saves()[0].accepted);
-    ASSERT_TRUE(waitFor([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
+    ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
 }
 
 TEST_F(LinkWindowTest, WindowGoesAwayWhileTheReceiveThreadWaitsForItsTick)
@@ -719,7 +692,7 @@ TEST_F(LinkWindowTest, CablePulledWhileIdleClosesTheWindowAtTheNextTick)
 
     unit.Unplug();
 
-    ASSERT_TRUE(waitFor([&] { return watch.closes > 0; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return watch.closes > 0; }, 15000));
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->linkPort().Lost());
 }
@@ -747,7 +720,7 @@ TEST_F(LinkWindowTest, CablePulledDuringASaveEndsItAndClosesTheWindow)
     EXPECT_FALSE(window->receiver().Paused());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
-    ASSERT_TRUE(waitFor([&] { return watch.closes > 0; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return watch.closes > 0; }, 15000));
     EXPECT_FALSE(window->isVisible());
     // No message: the window is going away.
     EXPECT_FALSE(msgBox->isVisible());
@@ -782,7 +755,7 @@ TEST_P(LostPortMidOperation, ClosesTheSelfDeletingWindowOnlyAfterIt)
     else
         w->sbLoadClick();  // the pages slide in at the next idle pass
     ASSERT_FALSE(alive.isNull());
-    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 15000));
+    EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }, 15000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, LostPortMidOperation, ::testing::Values("Save", "SlideIn"),
@@ -827,7 +800,7 @@ TEST_P(CloseMidOperation, WindowGoesOnlyAfterIt)
         ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
         EXPECT_TRUE(unit.Saves()[0].accepted);
     }
-    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 15000));
+    EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }, 15000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CloseMidOperation, ::testing::Values("Scan", "Save"),
