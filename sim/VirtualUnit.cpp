@@ -25,9 +25,6 @@ constexpr std::size_t kMaxFrame = 1 + 4 * 64 + 4;
 constexpr auto kFrameGap = std::chrono::seconds(2);  // a save frame that stalls this long is broken
 constexpr int kPaceMs = 10;
 
-// Queue entries carry a flag marking the last byte of a streamed record.
-constexpr std::uint16_t kRecordEndMark = 0x100;
-
 const std::vector<std::uint8_t> kAnswer{'G', 'Y', 'V', 'A', 'R', '-', 'L', 'I', 'N', 'K', '\r', '\n'};
 const std::vector<std::uint8_t> kAnswerWithoutDash{'G', 'Y', 'V', 'A', 'R', ' ', 'L', 'I', 'N', 'K', '\r', '\n'};
 
