@@ -216,7 +216,13 @@ public:
         const bool tx = (mask & kPurgeTxClear) != 0;
         if (!rx && !tx) return true;  // aborting pending operations: nothing is pending with blocking calls
         count();
-        if (::tcflush(fd_, rx && tx ? TCIOFLUSH : (rx ? TCIFLUSH : TCOFLUSH)) != 0) return fail(errno);
+        if (::tcflush(fd_, rx && tx ? TCIOFLUSH : (rx ? TCIFLUSH : TCOFLUSH)) != 0) {
+            // A pulled cable leaves nothing to purge. It is no fault of the purge: the next read or
+            // write reports it as the removal it is, so a save or keep-alive ends as for a pulled
+            // cable instead of with an error the pilot must dismiss.
+            if (!isRemovalError(errno)) return fail(errno);
+            error_ = errno;
+        }
         if (rx) rxBegin_ = rxEnd_ = 0;
         return true;
     }
