@@ -398,6 +398,8 @@ TEST_P(CablePulledDuringASave, EndsTheSaveAndTheProgramAndTheUnitKeepsItsRecord)
     EXPECT_TRUE(window->linkPort().Lost());
     EXPECT_FALSE(window->receiver().Paused());
     EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
+    // No error for the pilot to dismiss: the window is going away.
+    EXPECT_FALSE(msgBox->isVisible()) << msgBox->label()->text().toStdString();
     // The window closes at the next tick of the link timer.
     EXPECT_TRUE(pumpUntil([&] { return !window->isVisible(); }, 15000));
 
