@@ -10,6 +10,7 @@ GYVAR_PACKAGES=(
   clang libclang-rt-14-dev
   fonts-liberation
   xvfb xauth imagemagick
+  libbenchmark-dev xdotool   # bench/ only: decoding throughput, start-to-window timing
 )
 
 gyvar_missing_packages() {
