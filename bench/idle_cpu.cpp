@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "support/Pump.h"
 #include "app/TVOQ_GYVAR_CFG_APP.h"
 #include "link/TComPortRead.h"
 #include "sim/VirtualUnit.h"
@@ -34,24 +35,6 @@ double cpuSeconds(int who)
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop (blocking between events, as the program does) for `ms`.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        runFor(20);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -74,18 +57,18 @@ int main(int argc, char** argv)
     window.show();
 
     window.sbScanPortClick();
-    if (!runUntil([&] { return window.receiver().LinkState() == 3; }, 20000)) {
+    if (!gyvar::testing::pumpUntil([&] { return window.receiver().LinkState() == 3; }, 20000)) {
         std::fprintf(stderr, "idle_cpu: the virtual unit was not connected\n");
         return 1;
     }
     auto* configs = window.findChild<QWidget*>(QStringLiteral("Configs"));
-    runUntil([&] { return window.razoMode(); }, 5000);  // the link timer has seen the unit type
+    gyvar::testing::pumpUntil([&] { return window.razoMode(); }, 5000);  // the link timer has seen the unit type
     window.sbLoadClick();
-    if (!runUntil([&] { return configs && configs->isVisible(); }, 10000)) {
+    if (!gyvar::testing::pumpUntil([&] { return configs && configs->isVisible(); }, 10000)) {
         std::fprintf(stderr, "idle_cpu: the pages did not show after Load\n");
         return 1;
     }
-    runFor(2000);  // settle: the slide-in and the first paints are not idle time
+    gyvar::testing::pumpFor(2000);  // settle: the slide-in and the first paints are not idle time
 
     long wakes = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++wakes; });
@@ -94,7 +77,7 @@ int main(int argc, char** argv)
     const double thread0 = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
-    runFor(static_cast<int>(seconds * 1000));
+    gyvar::testing::pumpFor(static_cast<int>(seconds * 1000));
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const double process = (cpuSeconds(RUSAGE_SELF) - process0) / elapsed * 100.0;
     const double thread = (cpuSeconds(RUSAGE_THREAD) - thread0) / elapsed * 100.0;

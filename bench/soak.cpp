@@ -23,6 +23,7 @@
 #include <random>
 #include <string>
 
+#include "support/Pump.h"
 #include "app/TVOQ_GYVAR_CFG_APP.h"
 #include "config/ConfigFile.h"
 #include "config/ParamTable.h"
@@ -35,24 +36,6 @@ using namespace gyvar;
 using namespace std::chrono_literals;
 
 namespace {
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        runFor(10);
-    }
-    return true;
-}
 
 // A field of /proc/self/status in its own unit (kB for VmRSS), or -1.
 long statusField(const std::string& name)
@@ -123,7 +106,7 @@ int main(int argc, char** argv)
     window->show();
 
     window->sbScanPortClick();
-    if (!runUntil([&] { return window->receiver().LinkState() == 3 && window->razoMode(); }, 20000)) {
+    if (!gyvar::testing::pumpUntil([&] { return window->receiver().LinkState() == 3 && window->razoMode(); }, 20000)) {
         std::fprintf(stderr, "soak: the virtual unit was not connected\n");
         return 1;
     }
@@ -145,7 +128,7 @@ int main(int argc, char** argv)
     bool middleTaken = false;
 
     while (clock.elapsed() < endMs) {
-        if (!runUntil([&] { return sbLoad->isEnabled(); }, 20000)) {
+        if (!gyvar::testing::pumpUntil([&] { return sbLoad->isEnabled(); }, 20000)) {
             ++stalls;
             std::fprintf(stderr, "soak: cycle %ld: Load stayed disabled (link state %d)\n", cycles,
                          window->receiver().LinkState());
@@ -157,7 +140,7 @@ int main(int argc, char** argv)
         const HeliData device = window->receiver().DeviceData();
         window->sbLoadClick();
         if (RecordsDiffer(window->editData(), device, razo)) ++loadMismatch;
-        runFor(20);
+        gyvar::testing::pumpFor(20);
 
         // Random edits of enabled controls, as a pilot's hand would make them.
         const int edits = std::uniform_int_distribution<int>(1, 6)(rng);
@@ -169,14 +152,14 @@ int main(int argc, char** argv)
                 QSlider* s = sliders[std::uniform_int_distribution<qsizetype>(0, sliders.size() - 1)(rng)];
                 if (s->isEnabled()) s->setValue(std::uniform_int_distribution<int>(s->minimum(), s->maximum())(rng));
             }
-            runFor(5);
+            gyvar::testing::pumpFor(5);
         }
-        runFor(30);  // the idle pass writes the controls into the edited record
+        gyvar::testing::pumpFor(30);  // the idle pass writes the controls into the edited record
 
         // Save in a handshake mode drawn for this cycle.
         const Mode mode = kModes[std::uniform_int_distribution<int>(0, 2)(rng)];
         writeSettings(mode);
-        if (!runUntil([&] { return sbSave->isEnabled(); }, 20000)) {
+        if (!gyvar::testing::pumpUntil([&] { return sbSave->isEnabled(); }, 20000)) {
             ++stalls;
             std::fprintf(stderr, "soak: cycle %ld: Save stayed disabled\n", cycles);
             break;
@@ -198,7 +181,7 @@ int main(int argc, char** argv)
                              frame.accepted ? "accepted but not the edited bytes" : "refused by the unit", mode.rxTx);
             }
             // The unit streams its new record back; DeviceData must come to equal what was saved.
-            if (runUntil([&] { return !RecordsDiffer(window->receiver().DeviceData(), edit, razo); }, 10000))
+            if (gyvar::testing::pumpUntil([&] { return !RecordsDiffer(window->receiver().DeviceData(), edit, razo); }, 10000))
                 ++echoed;
             else
                 ++notEchoed;
@@ -210,7 +193,7 @@ int main(int argc, char** argv)
         if (!ConfigFile::Read(cfg, written).ok() || written != ConfigFileImage(edit, razo)) ++exportFailed;
         window->importFrom(QString::fromStdString(cfg.string()));
         if (RecordsDiffer(window->editData(), edit, razo)) ++importMismatch;
-        runFor(20);
+        gyvar::testing::pumpFor(20);
 
         ++cycles;
         if (cycles == 1) first = middle = sample(clock, cycles);  // start: after the first cycle's allocations

@@ -22,16 +22,6 @@ using namespace gyvar::testing;
 
 namespace {
 
-std::string unitName(UnitType t)
-{
-    switch (t) {
-    case UnitType::Type3A: return "Unit3A";
-    case UnitType::Type3D: return "Unit3D";
-    case UnitType::Razo: return "Razo";
-    }
-    return "Unknown";
-}
-
 // Everything a pilot could see or a later pass could depend on, one line per widget, in the
 // window's own child order. Pixmap cache keys change whenever a picture is drawn or copied anew.
 QStringList snapshot(TVOQ_GYVAR_CFG_APP& window)

@@ -6,6 +6,7 @@
 // the open command, stop bytes, keep-alives and the save frames the pilot asked for.
 
 #include "window/WindowFixture.h"
+#include "support/Watchdog.h"
 
 #include <QSlider>
 #include <QTimer>
@@ -33,35 +34,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// Aborts the test program when a step that must end does not, so a deadlock fails with a name.
-class Watchdog {
-public:
-    Watchdog(const char* what, std::chrono::seconds limit)
-        : thread_([this, what, limit] {
-              std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "stuck: %s did not end\n", what);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 // Watches the receive thread from the side, every millisecond: the lowest link state it passed
 // through and whether DeviceData was ever anything but the records allowed.

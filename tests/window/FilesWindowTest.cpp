@@ -27,16 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string unitName(UnitType t)
-{
-    switch (t) {
-    case UnitType::Type3A: return "Unit3A";
-    case UnitType::Type3D: return "Unit3D";
-    case UnitType::Razo: return "Razo";
-    }
-    return "Unknown";
-}
-
 std::string bytesOf(const HeliData& d) { return std::string(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size()); }
 
 std::string readAll(const fs::path& p)

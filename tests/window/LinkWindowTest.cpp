@@ -3,6 +3,7 @@
 // on pseudo-terminals. Short read time-outs keep every silent port quick.
 
 #include "window/WindowFixture.h"
+#include "support/Watchdog.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -90,36 +91,6 @@ protected:
     }
 };
 
-// Aborts the program when a step that must end does not: a deadlock shows as a failure with a
-// name instead of a test that never finishes.
-class Watchdog {
-public:
-    Watchdog(const char* what, std::chrono::seconds limit)
-        : thread_([this, what, limit] {
-              std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "deadlock: %s did not end\n", what);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 // The block a save must put on the line after the handshake, written out from the parameter list.
 Bytes expectedBlock(const HeliData& record, bool razo)

@@ -15,11 +15,23 @@
 
 #include "app/TVOQ_GYVAR_CFG_APP.h"
 #include "link/TComPortRead.h"
+#include "sim/VirtualUnit.h"
 #include "support/Pump.h"
 #include "support/TempDir.h"
 #include "ui/TFormMsgBox.h"
 
 namespace gyvar::testing {
+
+// A unit type as a test name part.
+inline std::string unitName(UnitType t)
+{
+    switch (t) {
+    case UnitType::Type3A: return "Unit3A";
+    case UnitType::Type3D: return "Unit3D";
+    case UnitType::Razo: return "Razo";
+    }
+    return "Unknown";
+}
 
 class WindowFixture : public ::testing::Test {
 protected:
