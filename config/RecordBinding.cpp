@@ -36,7 +36,7 @@ RecordBinding::RecordBinding(const QWidget* form)
     rows_.reserve(kParams.size());
     for (const ParamSpec& p : kParams) {
         Row row;
-        row.spec = &p;
+        row.param = &p;
         for (std::size_t i = 0; i < p.controlCount(); ++i) {
             if (p.kind == Kind::Radio) row.radios[i] = requireChild<QRadioButton>(form, p.controls[i], "QRadioButton");
             else row.sliders[i] = requireChild<QSlider>(form, p.controls[i], "QSlider");
@@ -48,7 +48,7 @@ RecordBinding::RecordBinding(const QWidget* form)
 void RecordBinding::RecordToControls(const HeliData& rec) const
 {
     for (const Row& row : rows_) {
-        const ParamSpec& p = *row.spec;
+        const ParamSpec& p = *row.param;
         const std::uint8_t byte = rec[p.offset];
         switch (p.kind) {
         case Kind::Track:
@@ -71,7 +71,7 @@ void RecordBinding::RecordToControls(const HeliData& rec) const
 void RecordBinding::ControlsToRecord(HeliData& rec) const
 {
     for (const Row& row : rows_) {
-        const ParamSpec& p = *row.spec;
+        const ParamSpec& p = *row.param;
         std::uint8_t& byte = rec[p.offset];
         switch (p.kind) {
         case Kind::Track:

@@ -32,7 +32,7 @@ public:
 
 private:
     struct Row {
-        const ParamSpec* spec = nullptr;
+        const ParamSpec* param = nullptr;
         std::array<QSlider*, kMaxControls> sliders{};
         std::array<QRadioButton*, kMaxControls> radios{};
     };
