@@ -19,19 +19,13 @@
 
 #include "config/ConfigFile.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 using namespace gyvar;
+using namespace gyvar::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string bytesOf(const HeliData& d) { return std::string(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size()); }
-
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 HeliData pattern()
 {

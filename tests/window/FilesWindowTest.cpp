@@ -20,20 +20,13 @@
 #include "config/ParamTable.h"
 #include "sim/VirtualUnit.h"
 #include "window/WindowFixture.h"
+#include "support/FileBytes.h"
 
 using namespace gyvar;
 using namespace gyvar::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string bytesOf(const HeliData& d) { return std::string(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size()); }
-
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
