@@ -20,6 +20,12 @@ SUPP="$ROOT/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 
 declare -a TIMES=()
+# Every ctest run's closing line is kept, so the run ends with one count over all flavours.
+RESULTS=$(mktemp)
+trap 'rm -f "$RESULTS"' EXIT
+run_ctest() {
+  ctest "$@" 2>&1 | tee -a "$RESULTS"
+}
 timed() {
   local name=$1 start=$SECONDS
   shift
@@ -37,7 +43,7 @@ run_plain() {
   local build=${GYVAR_BUILD_DIR:-build}
   configure "$build" -DGYVAR_WARNINGS_AS_ERRORS=ON
   cmake --build "$build" -j "$JOBS"
-  ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 300
+  run_ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 300
 }
 
 run_asan() {
@@ -46,7 +52,7 @@ run_asan() {
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0" \
-    ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 600
+    run_ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 600
 }
 
 run_tsan() {
@@ -55,7 +61,7 @@ run_tsan() {
   configure build-tsan -DGYVAR_WARNINGS_AS_ERRORS=ON -DGYVAR_SANITIZE=thread
   cmake --build build-tsan -j "$JOBS" --target tests/link/all tests/app/all tests/window/all
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPP/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" --timeout 600 -L '^(link|app|window)$'
+    run_ctest --test-dir build-tsan --output-on-failure -j "$JOBS" --timeout 600 -L '^(link|app|window)$'
 }
 
 run_fuzz() {
@@ -114,3 +120,5 @@ for flavour in $FLAVOURS; do
 done
 echo "=== wall time per flavour ==="
 printf '%s\n' "${TIMES[@]}"
+awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $NF }
+     END { printf "Summary: %d passed, %d failed\n", total - failed, failed }' "$RESULTS"
