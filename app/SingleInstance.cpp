@@ -2,7 +2,8 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDir>
 
 namespace gyvar {
 
@@ -14,7 +15,10 @@ QString SingleInstance::defaultName()
 {
     const QByteArray forced = qgetenv("GYVAR_INSTANCE_NAME");
     if (!forced.isEmpty()) return QString::fromLocal8Bit(forced);
-    return QStringLiteral("TVOQ_GYVAR_CFG_APP-%1").arg(static_cast<qulonglong>(getuid()));
+    // One name per user on every platform: the home folder stands for the user.
+    const QByteArray user =
+        QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("TVOQ_GYVAR_CFG_APP-") + QString::fromLatin1(user);
 }
 
 bool SingleInstance::notifyRunning(int timeoutMs) const

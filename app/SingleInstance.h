@@ -16,7 +16,7 @@ class SingleInstance : public QObject {
 public:
     static constexpr int kRestoreMessage = 34002;
 
-    // `name` defaults to "TVOQ_GYVAR_CFG_APP-<uid>"; GYVAR_INSTANCE_NAME overrides it (tests).
+    // `name` defaults to "TVOQ_GYVAR_CFG_APP-" and a tag of the user; GYVAR_INSTANCE_NAME overrides it (tests).
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
