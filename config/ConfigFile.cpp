@@ -58,13 +58,19 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
     if (replacing && (old.permissions() & kAnyWrite) == fs::perms::none)
         return {ConfigFileResult::Status::CannotWrite, systemReason(EACCES)};
 
-    const std::filesystem::path tmp = path.string() + ".gyvar-tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return {ConfigFileResult::Status::CannotWrite, systemReason(errno)};
-    const bool written = std::fwrite(image.bytes.data(), 1, image.bytes.size(), f) == image.bytes.size();
-    const int writeErr = errno;
-    const bool closed = std::fclose(f) == 0;
-    const int closeErr = errno;
+    // Built and opened as a path, not as narrow text: on Windows a path is wide and a folder name
+    // outside the local code page would not survive a detour through std::string.
+    fs::path tmp = path;
+    tmp += ".gyvar-tmp";
+    errno = 0;
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return {ConfigFileResult::Status::CannotWrite, systemReason(errno ? errno : EACCES)};
+    f.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+    const bool written = static_cast<bool>(f);
+    const int writeErr = errno ? errno : EIO;
+    f.close();
+    const bool closed = static_cast<bool>(f);
+    const int closeErr = errno ? errno : EIO;
     if (!written || !closed) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
