@@ -36,6 +36,17 @@ struct CommTimeouts {
 
 inline constexpr std::uint32_t kMaxTimeout = 0xFFFFFFFFu;
 
+// The two read modes above that need no timing of their own, as every backend tells them apart.
+constexpr bool readsAtOnce(const CommTimeouts& t)
+{
+    return t.readInterval == kMaxTimeout && t.readMultiplier == 0 && t.readConstant == 0;
+}
+constexpr bool readsFirstByte(const CommTimeouts& t)
+{
+    return t.readInterval == kMaxTimeout && t.readMultiplier == kMaxTimeout && t.readConstant > 0 &&
+           t.readConstant < kMaxTimeout;
+}
+
 // Purge actions (the bits of the purge mask).
 inline constexpr std::uint32_t kPurgeTxAbort = 0x1;
 inline constexpr std::uint32_t kPurgeRxAbort = 0x2;

@@ -236,9 +236,8 @@ public:
         if (n == 0) return {IoStatus::Ok, 0};
 
         const CommTimeouts t = timeouts_;
-        const bool atOnce = t.readInterval == kMaxTimeout && t.readMultiplier == 0 && t.readConstant == 0;
-        const bool firstByte = t.readInterval == kMaxTimeout && t.readMultiplier == kMaxTimeout &&
-                               t.readConstant > 0 && t.readConstant < kMaxTimeout;
+        const bool atOnce = readsAtOnce(t);
+        const bool firstByte = readsFirstByte(t);
         std::optional<Clock::time_point> deadline;
         std::optional<milliseconds> interval;
         const auto start = Clock::now();

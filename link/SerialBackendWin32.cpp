@@ -263,9 +263,8 @@ public:
         if (n == 0) return {IoStatus::Ok, 0};
 
         const CommTimeouts t = timeouts_;
-        const bool atOnce = t.readInterval == kMaxTimeout && t.readMultiplier == 0 && t.readConstant == 0;
-        const bool firstByte = t.readInterval == kMaxTimeout && t.readMultiplier == kMaxTimeout &&
-                               t.readConstant > 0 && t.readConstant < kMaxTimeout;
+        const bool atOnce = readsAtOnce(t);
+        const bool firstByte = readsFirstByte(t);
 
         // What is already here, read ahead or queued by the driver, needs no waiting.
         std::size_t got = take(buffer, n);
