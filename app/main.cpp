@@ -39,16 +39,19 @@ int run(int argc, char** argv)
 
     if (cmd.langTemplate) {
         // The English texts, whatever language file lies beside the program: the window is built
-        // as if the program stood alone in an empty folder.
+        // as if the program stood alone in an empty folder, with no settings of the pilot's own.
         QTemporaryDir alone;
         gyvar::AppOptions quiet = cmd.app;
         quiet.executable = std::filesystem::path(alone.path().toStdString()) / "gyvar";
         quiet.autoScan = false;
         quiet.systemPorts = false;
+        quiet.folders = gyvar::SearchFolders::none();
         gyvar::TVOQ_GYVAR_CFG_APP window(quiet);
         std::fputs(gyvar::LanguageApplier::languageTemplate(window).c_str(), stdout);
         return 0;
     }
+
+    cmd.app.folders = gyvar::SearchFolders::fromEnvironment();
 
     // A second start only brings the running window to the front.
     gyvar::SingleInstance instance;
