@@ -24,8 +24,23 @@ gyvar::UnitType unitType(const QString& name)
     return gyvar::UnitType::Razo;
 }
 
+// The options that only print and end show no window, so they need no display: a pilot in a
+// terminal without one (over ssh) still gets the help, the version or the language template.
+void noDisplayForPrintingOptions(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "-v" || a == "--version" || a == "--lang-template") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+}
+
 int run(int argc, char** argv)
 {
+    noDisplayForPrintingOptions(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gyvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
