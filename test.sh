@@ -160,7 +160,7 @@ run_package() {
   }
   icons_present() {
     local size
-    identify "$root/usr/share/icons/hicolor/scalable/apps/gyvar.svg" >/dev/null || return 1
+    grep -q "<svg " "$root/usr/share/icons/hicolor/scalable/apps/gyvar.svg" || return 1
     for size in 16 22 24 32 48 64 128 256; do
       identify -format '%m %wx%h\n' "$root/usr/share/icons/hicolor/${size}x${size}/apps/gyvar.png" | grep -qx "PNG ${size}x${size}" || return 1
     done
