@@ -44,16 +44,31 @@ absent_ports() {
   echo "$list"
 }
 
-# A display of our own; Xvfb picks a free number and tells it.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+# A display of our own, at a number other programs rarely use; started again should it go away
+# (the machine is shared).
+start_xvfb() {
+  local n
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  for _ in $(seq 20); do
+    n=$((200 + RANDOM % 800))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      xdotool getmouselocation >/dev/null 2>&1 && return 0
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "screenshots: Xvfb did not start" >&2
+  exit 1
+}
+start_xvfb
 
 WID=""
 start() {
+  kill -0 "$XVFB_PID" 2>/dev/null && xdotool getmouselocation >/dev/null 2>&1 || start_xvfb
   "$WORK/prog/gyvar" "$@" >"$WORK/log" 2>&1 &
   APP_PID=$!
   WID=""
@@ -83,10 +98,11 @@ shoot() {
   ((y < 0)) && y=0
   import -window root -crop "$((WIDTH + 2 * margin))x$((HEIGHT + 2 * margin))+$x+$y" +repage "$WORK/$name.png"
 }
-# A palette of 256 colours, without dithering, keeps the window's flat colours exact and the file small.
+# A palette of 256 colours, without dithering, keeps the window's flat colours exact and the file small;
+# without time stamps, a picture that did not change stays the same file.
 keep() {
   local name=$1
-  convert "$WORK/$name.png" +dither -colors 256 "PNG8:$OUT/$name.png"
+  convert "$WORK/$name.png" +dither -colors 256 -strip -define png:exclude-chunks=date,time "PNG8:$OUT/$name.png"
   echo "  $OUT/$name.png ($(stat -c %s "$OUT/$name.png") bytes)"
 }
 same() { cmp -s "$WORK/$1.png" "$WORK/$2.png"; }
