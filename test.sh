@@ -3,11 +3,13 @@
 # sanitizers and a short round of fuzzing. Any failure, sanitizer finding or fuzzer crash fails
 # the run.
 #
-# GYVAR_FLAVOURS picks what runs (default: all four, in this order):
+# GYVAR_FLAVOURS picks what runs (default: all five, in this order):
 #   plain  the normal build and every test                      (build dir: $GYVAR_BUILD_DIR or build)
 #   asan   every test under AddressSanitizer + UndefinedBehaviorSanitizer      (build-asan)
 #   tsan   the threaded tests (link, app, window) under ThreadSanitizer         (build-tsan)
 #   fuzz   each libFuzzer target for GYVAR_FUZZ_SECONDS (default 15), clang    (build-fuzz)
+#   package  the Debian package (scripts/package.sh), lintian, and the programs and validators
+#          run on the package unpacked into a temporary root                   (build-package)
 # e.g. GYVAR_FLAVOURS=tsan ./test.sh
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,7 +17,7 @@ source scripts/deps.sh
 
 ROOT=$(pwd)
 JOBS=${GYVAR_JOBS:-$(nproc)}
-FLAVOURS=${GYVAR_FLAVOURS:-plain asan tsan fuzz}
+FLAVOURS=${GYVAR_FLAVOURS:-plain asan tsan fuzz package}
 SUPP="$ROOT/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 
@@ -106,14 +108,96 @@ run_fuzz() {
   return "$failed"
 }
 
+# The package as a pilot gets it: built in one command, checked by lintian, unpacked with dpkg -x
+# and its programs and files tried there. Each check counts like a test in the closing summary.
+run_package() {
+  local log deb root
+  log=$(mktemp)
+  scripts/package.sh build-package 2>&1 | tee "$log"
+  deb=$(tail -n 1 "$log")
+  root=$(mktemp -d)
+  chmod 755 "$root"
+  local passed=0 failed=0
+  check() {
+    local name=$1
+    shift
+    if "$@" >"$log" 2>&1; then
+      passed=$((passed + 1))
+      echo "  passed  $name"
+    else
+      failed=$((failed + 1))
+      echo "  FAILED  $name"
+      sed 's/^/    /' "$log"
+    fi
+  }
+  # The programs run as an ordinary user, so a file that only root may read fails here too.
+  as_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+      setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent "$@"
+    else
+      "$@"
+    fi
+  }
+  # Without a display (a terminal over ssh), as a pilot might ask for them.
+  no_display() { as_user env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
+  version_runs() {
+    local out
+    out=$(no_display "$root/usr/bin/gyvar" --version)
+    echo "$out"
+    [ "$out" = "Gyvar $(grep -Po '^project\(Gyvar VERSION \K[0-9.]+' CMakeLists.txt)" ]
+  }
+  lang_template_runs() {
+    local out
+    out=$(no_display "$root/usr/bin/gyvar" --lang-template)
+    grep -qx '\[Main\]' <<<"$out" && grep -qx '\[CommonString\]' <<<"$out" && grep -q '^\.sbLoad\.Text=' <<<"$out"
+  }
+  cli_help_runs() { no_display "$root/usr/bin/gyvar-cli" --help; }
+  man_pages_present() {
+    local p
+    for p in "$root"/usr/bin/*; do
+      ls -l "$root/usr/share/man/man1/$(basename "$p").1.gz" || return 1
+    done
+  }
+  icons_present() {
+    local size
+    grep -q "<svg " "$root/usr/share/icons/hicolor/scalable/apps/gyvar.svg" || return 1
+    for size in 16 22 24 32 48 64 128 256; do
+      identify -format '%m %wx%h\n' "$root/usr/share/icons/hicolor/${size}x${size}/apps/gyvar.png" | grep -qx "PNG ${size}x${size}" || return 1
+    done
+  }
+  german_installed() { test -r "$root/usr/share/gyvar/lang/gyvar-deu.lng"; }
+
+  # Errors fail; warnings and notes are shown.
+  local lintian_rc=0
+  lintian --tag-display-limit 0 --fail-on error "$deb" >"$log" 2>&1 || lintian_rc=$?
+  grep -v 'running with root privileges' "$log" | sed 's/^/  lintian: /' || true
+  check "lintian reports no errors" test "$lintian_rc" -eq 0
+  dpkg -x "$deb" "$root"
+  check "gyvar --version" version_runs
+  check "gyvar --lang-template" lang_template_runs
+  if [ -e "$root/usr/bin/gyvar-cli" ]; then
+    check "gyvar-cli --help" cli_help_runs
+  fi
+  check "desktop-file-validate" desktop-file-validate "$root"/usr/share/applications/*.desktop
+  check "appstreamcli validate" appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+  check "a man page per program" man_pages_present
+  check "icons: SVG and PNG sizes" icons_present
+  check "language files installed" german_installed
+  echo "  package: $deb ($(stat -c %s "$deb") bytes)"
+  rm -rf "$root" "$log"
+  local total=$((passed + failed))
+  echo "$(( total > 0 ? 100 * passed / total : 0 ))% tests passed, $failed tests failed out of $total" | tee -a "$RESULTS"
+  [ "$failed" -eq 0 ]
+}
+
 for flavour in $FLAVOURS; do
   case $flavour in
-    plain | asan | tsan | fuzz)
+    plain | asan | tsan | fuzz | package)
       echo "=== $flavour ==="
       timed "$flavour" "run_$flavour"
       ;;
     *)
-      echo "Unknown flavour '$flavour' (plain, asan, tsan, fuzz)" >&2
+      echo "Unknown flavour '$flavour' (plain, asan, tsan, fuzz, package)" >&2
       exit 2
       ;;
   esac

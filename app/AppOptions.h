@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/SearchFolders.h"
+
 namespace gyvar {
 
 struct AppOptions {
@@ -13,6 +15,10 @@ struct AppOptions {
     std::vector<std::string> firstPorts;
     bool autoScan = true;
     bool systemPorts = true;  // also try the system's serial ports after firstPorts
+    // Where settings and language files are looked for after the program's own folder. None unless
+    // the program start fills them in from the environment, so a window built by a test sees only
+    // the files its test put beside it.
+    SearchFolders folders;
 };
 
 } // namespace gyvar

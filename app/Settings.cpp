@@ -1,8 +1,14 @@
 #include "app/Settings.h"
 
+#include "app/FileLookup.h"
+
 namespace gyvar {
 
-Settings::Settings(const std::filesystem::path& executable) : ini_(pathFor(executable)) {}
+Settings::Settings(const std::filesystem::path& executable, const SearchFolders& folders)
+    : candidates_(FileLookup::settingsCandidates(executable, folders)),
+      notes_(FileLookup::firstReadable(candidates_).notes)
+{
+}
 
 std::filesystem::path Settings::pathFor(const std::filesystem::path& executable)
 {
@@ -11,10 +17,16 @@ std::filesystem::path Settings::pathFor(const std::filesystem::path& executable)
     return p;
 }
 
-std::string Settings::language() const { return ini_.readText("Gui", "Language", "voqhelieng.lng"); }
-std::string Settings::port() const { return ini_.readText("Cfg", "Port", ""); }
-int Settings::writeDelayMs() const { return ini_.readInt("Cfg", "WriteDelay", 5); }
-int Settings::rxTxMode() const { return ini_.readInt("Cfg", "RxTx", 2); }
-int Settings::readTimeoutMs() const { return ini_.readInt("Com", "ReadTimeout", 1000); }
+IniFile Settings::file() const
+{
+    const auto found = FileLookup::firstReadable(candidates_).found;
+    return IniFile(found ? *found : candidates_.front());
+}
+
+std::string Settings::language() const { return file().readText("Gui", "Language", "voqhelieng.lng"); }
+std::string Settings::port() const { return file().readText("Cfg", "Port", ""); }
+int Settings::writeDelayMs() const { return file().readInt("Cfg", "WriteDelay", 5); }
+int Settings::rxTxMode() const { return file().readInt("Cfg", "RxTx", 2); }
+int Settings::readTimeoutMs() const { return file().readInt("Com", "ReadTimeout", 1000); }
 
 } // namespace gyvar

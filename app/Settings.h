@@ -1,22 +1,30 @@
 #pragma once
-// The settings file beside the program: the executable's path with its extension replaced by
-// ".INI" (on Linux the program has no extension, so `gyvar` reads `gyvar.INI`). Read at the moment
-// of use, never written.
+// The settings file. The one beside the program comes first: the executable's path with its
+// extension replaced by ".INI" (on Linux the program has no extension, so `gyvar` reads
+// `gyvar.INI`). Without it, gyvar/gyvar.INI in the per-user and then the system config folders
+// (FileLookup). Read at the moment of use, never written: each read takes the first readable file
+// of the list anew, so a file created or changed while the program runs counts at the next read.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/IniFile.h"
+#include "app/SearchFolders.h"
 
 namespace gyvar {
 
 class Settings {
 public:
-    explicit Settings(const std::filesystem::path& executable);
+    // `folders`: SearchFolders::fromEnvironment() for the program, none() for a copy that stands alone.
+    Settings(const std::filesystem::path& executable, const SearchFolders& folders);
 
     static std::filesystem::path pathFor(const std::filesystem::path& executable);
 
-    const IniFile& file() const { return ini_; }
+    // The file the next read goes to (the one beside the program when none is there: all defaults).
+    IniFile file() const;
+    // Files passed over when the program started because they could not be read, one line each.
+    const std::vector<std::string>& notes() const { return notes_; }
 
     std::string language() const;   // "Gui"/"Language", default "voqhelieng.lng"
     std::string port() const;       // "Cfg"/"Port", read and not used: the scan finds the cable
@@ -25,7 +33,8 @@ public:
     int readTimeoutMs() const;      // "Com"/"ReadTimeout", default 1000
 
 private:
-    IniFile ini_;
+    std::vector<std::filesystem::path> candidates_;
+    std::vector<std::string> notes_;
 };
 
 } // namespace gyvar

@@ -11,10 +11,12 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <future>
 #include <thread>
 
+#include "app/FileLookup.h"
 #include "config/ConfigFile.h"
 #include "config/RecordBinding.h"
 #include "lang/FileDialogTexts.h"
@@ -91,13 +93,20 @@ TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* paren
     // 2. Status texts stay empty until the language is known.
     StatusTexts.fill(QString());
 
-    // 3. The settings file beside the program.
-    settings_ = std::make_unique<Settings>(options_.executable);
+    // 3. The settings file: beside the program, else the pilot's own, else the system's.
+    settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
 
-    // 4. The language file, in the program's own folder, applied to this window.
-    const std::filesystem::path dir = options_.executable.parent_path();
-    language_ = std::make_unique<Tlanguage>(dir / settings_->language());
+    // 4. The language file, found the same way (beside the program, then the data folders) and
+    // applied to this window. Without one the built-in English texts stay.
+    const auto languageCandidates =
+        FileLookup::languageCandidates(options_.executable, settings_->language(), options_.folders);
+    const FileLookup::Result languageFile = FileLookup::firstReadable(languageCandidates);
+    language_ = std::make_unique<Tlanguage>(languageFile.found ? *languageFile.found : languageCandidates.front());
     LanguageApplier::applyToForm(*language_, *this, "Main");
+    // A file that is there but cannot be read is no reason to stop; the pilot learns why it was
+    // passed over.
+    for (const auto& note : settings_->notes()) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+    for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
 
     // 5. and 6. The link port stays closed until a scan finds the cable; the receive thread starts
     // paused.

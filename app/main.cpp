@@ -24,8 +24,23 @@ gyvar::UnitType unitType(const QString& name)
     return gyvar::UnitType::Razo;
 }
 
+// The options that only print and end show no window, so they need no display: a pilot in a
+// terminal without one (over ssh) still gets the help, the version or the language template.
+void noDisplayForPrintingOptions(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "-v" || a == "--version" || a == "--lang-template") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+}
+
 int run(int argc, char** argv)
 {
+    noDisplayForPrintingOptions(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gyvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
@@ -39,16 +54,19 @@ int run(int argc, char** argv)
 
     if (cmd.langTemplate) {
         // The English texts, whatever language file lies beside the program: the window is built
-        // as if the program stood alone in an empty folder.
+        // as if the program stood alone in an empty folder, with no settings of the pilot's own.
         QTemporaryDir alone;
         gyvar::AppOptions quiet = cmd.app;
         quiet.executable = std::filesystem::path(alone.path().toStdString()) / "gyvar";
         quiet.autoScan = false;
         quiet.systemPorts = false;
+        quiet.folders = gyvar::SearchFolders::none();
         gyvar::TVOQ_GYVAR_CFG_APP window(quiet);
         std::fputs(gyvar::LanguageApplier::languageTemplate(window).c_str(), stdout);
         return 0;
     }
+
+    cmd.app.folders = gyvar::SearchFolders::fromEnvironment();
 
     // A second start only brings the running window to the front.
     gyvar::SingleInstance instance;

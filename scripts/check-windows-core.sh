@@ -27,6 +27,7 @@ files=(
   link/SerialBackendWin32.cpp
   sim/VirtualUnitUnavailable.cpp
   app/IniFile.cpp app/Settings.cpp app/DataLock.cpp
+  app/SearchFolders.cpp app/SearchFoldersWin32.cpp app/FileLookup.cpp
   config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp
   lang/Tlanguage.cpp
   link/CComPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/TComPortRead.cpp

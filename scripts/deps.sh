@@ -11,6 +11,7 @@ GYVAR_PACKAGES=(
   fonts-liberation
   xvfb xauth imagemagick
   libbenchmark-dev xdotool   # bench/ only: decoding throughput, start-to-window timing
+  help2man dpkg-dev file lintian desktop-file-utils appstream   # installing and the package
 )
 
 gyvar_missing_packages() {

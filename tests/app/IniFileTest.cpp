@@ -90,7 +90,7 @@ TEST(IniEncoding, Utf8KeptAndWindows1252Decoded)
 TEST(Settings, DefaultsWithoutFile)
 {
     TempDir dir;
-    const Settings s(dir.file("gyvar"));
+    const Settings s(dir.file("gyvar"), gyvar::SearchFolders::none());
     EXPECT_EQ(s.language(), "voqhelieng.lng");
     EXPECT_EQ(s.port(), "");
     EXPECT_EQ(s.writeDelayMs(), 5);
@@ -109,7 +109,7 @@ TEST(Settings, ValuesReadAndBadNumbersGiveDefaults)
     TempDir dir;
     dir.write("gyvar.INI",
               "[gui]\nlanguage=deu.lng\n[CFG]\nWriteDelay=0\nRxTx=x1\n[Com]\nReadTimeout=250\n");
-    const Settings s(dir.file("gyvar"));
+    const Settings s(dir.file("gyvar"), gyvar::SearchFolders::none());
     EXPECT_EQ(s.language(), "deu.lng");
     EXPECT_EQ(s.writeDelayMs(), 0);
     EXPECT_EQ(s.rxTxMode(), 2);
@@ -119,7 +119,7 @@ TEST(Settings, ValuesReadAndBadNumbersGiveDefaults)
 TEST(Settings, ChangeTakesEffectAtTheNextRead)
 {
     TempDir dir;
-    const Settings s(dir.file("gyvar"));
+    const Settings s(dir.file("gyvar"), gyvar::SearchFolders::none());
     EXPECT_EQ(s.writeDelayMs(), 5);
     dir.write("gyvar.INI", "[Cfg]\nWriteDelay=9\n");
     EXPECT_EQ(s.writeDelayMs(), 9);
