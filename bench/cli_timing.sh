@@ -62,7 +62,8 @@ echo "read, streaming unit: median $(printf '%s\n' "${streaming[@]}" | median) m
 echo "floor: one record, 513 bytes at 1920 bytes/s = 267 ms, plus opening the line"
 
 # The unit record again, changed at one byte each run so that every save carries news.
-for mode in "5 3 1000" "5 2 50" "5 2 1000" "5 1 1000"; do
+# (RxTx 1 waits for an echo that the virtual unit does not give unless told, so it is left out.)
+for mode in "5 3 1000" "5 2 50" "5 2 1000"; do
   read -r delay rxtx timeout <<<"$mode"
   settings "$delay" "$rxtx" "$timeout"
   writes=()
