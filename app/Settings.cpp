@@ -17,6 +17,13 @@ std::filesystem::path Settings::pathFor(const std::filesystem::path& executable)
     return p;
 }
 
+Settings::Settings(std::vector<std::filesystem::path> candidates)
+    : candidates_(std::move(candidates)), notes_(FileLookup::firstReadable(candidates_).notes)
+{
+}
+
+Settings Settings::AtPath(const std::filesystem::path& file) { return Settings(std::vector{file}); }
+
 IniFile Settings::file() const
 {
     const auto found = FileLookup::firstReadable(candidates_).found;

@@ -20,6 +20,8 @@ public:
     Settings(const std::filesystem::path& executable, const SearchFolders& folders);
 
     static std::filesystem::path pathFor(const std::filesystem::path& executable);
+    // The settings of the file at `file` itself (a program that shares another's settings file).
+    static Settings AtPath(const std::filesystem::path& file);
 
     // The file the next read goes to (the one beside the program when none is there: all defaults).
     IniFile file() const;
@@ -33,6 +35,8 @@ public:
     int readTimeoutMs() const;      // "Com"/"ReadTimeout", default 1000
 
 private:
+    explicit Settings(std::vector<std::filesystem::path> candidates);
+
     std::vector<std::filesystem::path> candidates_;
     std::vector<std::string> notes_;
 };
