@@ -3,16 +3,22 @@
 // executable) and the devices to try first when it looks for the link cable.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace gyvar {
+
+class CComPort;
 
 struct AppOptions {
     std::filesystem::path executable;
     std::vector<std::string> firstPorts;
     bool autoScan = true;
     bool systemPorts = true;  // also try the system's serial ports after firstPorts
+    // Sets the link port up on the slot that answered the scan (empty: the unit's own set-up).
+    // Tests put a step that fails after the port opened behind it.
+    std::function<bool(CComPort& port, int slot, int readTimeoutMs)> linkSetUp;
 };
 
 } // namespace gyvar

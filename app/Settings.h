@@ -19,6 +19,9 @@ public:
     const IniFile& file() const { return ini_; }
 
     std::string language() const;   // "Gui"/"Language", default "voqhelieng.lng"
+    // The language file: the name joined to the program's folder as written, so that even a name
+    // that looks absolute ("/etc/x") names a file in that folder.
+    std::filesystem::path languageFile() const;
     std::string port() const;       // "Cfg"/"Port", read and not used: the scan finds the cable
     int writeDelayMs() const;       // "Cfg"/"WriteDelay", default 5
     int rxTxMode() const;           // "Cfg"/"RxTx", default 2

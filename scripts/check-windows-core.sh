@@ -27,7 +27,7 @@ files=(
   link/SerialBackendWin32.cpp
   sim/VirtualUnitUnavailable.cpp
   app/IniFile.cpp app/Settings.cpp app/DataLock.cpp
-  config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp
+  config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp config/FileOwnerWin32.cpp
   lang/Tlanguage.cpp
   link/CComPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/TComPortRead.cpp
   link/PortProbe.cpp link/LinkSetup.cpp link/ConfigTransfer.cpp
