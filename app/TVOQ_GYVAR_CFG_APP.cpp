@@ -77,6 +77,9 @@ TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* paren
     // the pages.
     ui->Configs->setDocumentMode(true);
     ui->Configs->tabBar()->setDrawBase(false);
+    // Without the frame nothing paints the pages' ground, and the about panel beneath would show
+    // through: the page control paints it itself.
+    ui->Configs->setAutoFillBackground(true);
     ui->Configs->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { background: #dfeefb; color: black; border: 1px solid; padding: 3px 12px;"
         " margin: 2px 3px 2px 0; border-color: #ffffff #7a8aa8 #7a8aa8 #ffffff; }"

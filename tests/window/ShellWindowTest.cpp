@@ -105,6 +105,8 @@ TEST_F(ShellWindow, PagesTabsAreButtons)
     QTabBar* bar = pages->tabBar();
     EXPECT_FALSE(bar->drawBase());
     ASSERT_GE(bar->count(), 2);
+    // The pages cover the about panel beneath them.
+    EXPECT_TRUE(pages->autoFillBackground());
     // Each tab is a button of its own: between two of them the bar's background shows, as it does
     // right of the last one.
     const QImage picture = bar->grab().toImage();
