@@ -600,12 +600,13 @@ TEST_F(FaultsWindowTest, SetUpThatFailsAfterThePortOpenedClosesItAndRetryConnect
 {
     int failures = 1;
     linkSetUp = [&](CComPort& port, int slot, int readTimeoutMs) {
-        const bool ok = LinkSetup::Open(port, slot, readTimeoutMs);
         if (failures > 0) {
+            // Opened, and the first line setting is refused: the unit was sent nothing yet.
             --failures;
+            port.SetPort(slot);
             throw CComPortError("CComPort:SetActive.SetCommState failed!", EINVAL);
         }
-        return ok;
+        return LinkSetup::Open(port, slot, readTimeoutMs);
     };
     VirtualUnit unit(UnitType::Type3D);
     makeWindow({unit.DevicePath()});
