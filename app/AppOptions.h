@@ -3,12 +3,15 @@
 // executable) and the devices to try first when it looks for the link cable.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/SearchFolders.h"
 
 namespace gyvar {
+
+class CComPort;
 
 struct AppOptions {
     std::filesystem::path executable;
@@ -19,6 +22,9 @@ struct AppOptions {
     // the program start fills them in from the environment, so a window built by a test sees only
     // the files its test put beside it.
     SearchFolders folders;
+    // Sets the link port up on the slot that answered the scan (empty: the unit's own set-up).
+    // Tests put a step that fails after the port opened behind it.
+    std::function<bool(CComPort& port, int slot, int readTimeoutMs)> linkSetUp;
 };
 
 } // namespace gyvar

@@ -21,6 +21,10 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& exec
                                   QStringLiteral("Try DEVICE first when looking for the link cable (COM1, then "
                                                  "COM2, ... in order given). Repeatable."),
                                   QStringLiteral("DEVICE"));
+    const QCommandLineOption onlyPorts(QStringLiteral("only-ports"),
+                                       QStringLiteral("Try only the devices named by --port, --simulate and "
+                                                      "GYVAR_PORTS, never the system's own serial ports (with "
+                                                      "none named, the scan tries nothing)."));
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Start a virtual unit of TYPE (3A, 3D or RAZO; RAZO when no "
                                                      "type is given) and try it first."),
@@ -31,6 +35,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& exec
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(port);
+    parser.addOption(onlyPorts);
     parser.addOption(simulate);
     parser.addOption(langTemplate);
 
@@ -56,6 +61,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& exec
         return out;
     }
     for (const QString& p : parser.values(port)) out.app.firstPorts.push_back(p.toStdString());
+    out.app.systemPorts = !parser.isSet(onlyPorts);
     if (parser.isSet(simulate)) {
         const QString type = parser.value(simulate).toUpper();
         if (type != QLatin1String("3A") && type != QLatin1String("3D") && type != QLatin1String("RAZO")) {

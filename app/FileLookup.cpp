@@ -14,6 +14,18 @@ void addUnique(std::vector<std::filesystem::path>& out, std::filesystem::path p)
     if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(std::move(p));
 }
 
+// The name from the settings file (UTF-8) joined to `folder` as text and parsed once, so that even
+// a name that looks absolute ("/etc/x") names a file in that folder rather than anywhere on the disk.
+// Appending with / would take an absolute name as given; appending a path with separators with +=
+// leaves libstdc++'s parts of it wrong, and lexically_normal() then drops a folder.
+std::filesystem::path joinAsWritten(const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::path::string_type joined = folder.native();
+    joined += std::filesystem::path::preferred_separator;
+    joined += std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size())).native();
+    return std::filesystem::path(joined);
+}
+
 } // namespace
 
 std::vector<std::filesystem::path> FileLookup::settingsCandidates(const std::filesystem::path& executable,
@@ -32,10 +44,8 @@ std::vector<std::filesystem::path> FileLookup::languageCandidates(const std::fil
                                                                   const SearchFolders& folders)
 {
     std::vector<std::filesystem::path> out;
-    const std::filesystem::path name(fileName);
-    addUnique(out, executable.parent_path() / name);
-    if (name.is_absolute()) return out;
-    for (const auto& dir : folders.data) addUnique(out, dir / "gyvar" / "lang" / name);
+    addUnique(out, joinAsWritten(executable.parent_path(), fileName));
+    for (const auto& dir : folders.data) addUnique(out, joinAsWritten(dir / "gyvar" / "lang", fileName));
     return out;
 }
 

@@ -98,11 +98,35 @@ std::string limitChars(std::string_view s, std::size_t maxChars)
     return std::string(s.substr(0, i));
 }
 
+// Only a plain file is opened: a device such as /dev/zero never ends, and opening a named pipe
+// waits for a writer for ever. Settings and language files are a few kilobytes; anything larger
+// than the limit is no such file and is read as missing. The read itself stops at the limit too,
+// in case the file is swapped or grows between the look and the read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path)
 {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > IniFile::kMaxFileBytes) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One byte more than the size seen, to notice a file that has grown past the limit since.
+    std::string content(static_cast<std::size_t>(size) + 1, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > IniFile::kMaxFileBytes) return std::nullopt;
+    if (got > size) {
+        // It grew meanwhile: read the rest, still within the limit.
+        std::string more(IniFile::kMaxFileBytes + 1 - got, '\0');
+        in.read(more.data(), static_cast<std::streamsize>(more.size()));
+        content.resize(got);
+        content.append(more.data(), static_cast<std::size_t>(in.gcount()));
+        if (content.size() > IniFile::kMaxFileBytes) return std::nullopt;
+        return content;
+    }
+    content.resize(got);
+    return content;
 }
 
 } // namespace

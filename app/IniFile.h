@@ -4,7 +4,8 @@
 // win, values are trimmed (a pair of matching quotes around them removed) and hold at most 2047
 // characters, integers are decimal text with an optional sign and anything else gives the default.
 // Every read goes to the file at that moment, so an edit takes effect at the next read. The file
-// is never written.
+// is never written. Only a plain file of at most 1 MiB is read: a device, a pipe, a folder or a
+// larger file reads as a missing one, so every value takes its default.
 //
 // Text comes back as UTF-8: a file that is valid UTF-8 (with or without a byte-order mark) is
 // taken as it is, any other file is read as Windows-1252, the encoding of older files.
@@ -20,6 +21,8 @@ namespace gyvar {
 class IniFile {
 public:
     static constexpr std::size_t kMaxValueChars = 2047;
+    // Only plain files of at most this size are read; anything else reads as a missing file.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
     IniFile() = default;
     explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}

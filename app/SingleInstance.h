@@ -1,36 +1,67 @@
 #pragma once
 // One Gyvar per user. Linux has no window classes to look for, so the running program listens on
 // a local socket named after its window class and the user; a second start sends it the restore
-// message and ends. A socket left behind by a crashed run is removed, never obeyed.
+// message and ends.
+//
+// Two starts a moment apart (a double click) must not both win: a per-user lock file decides who
+// is first before anything else is done, and only the holder of the lock listens, or removes a
+// socket that a crashed run left behind. The lock knows when its holder has died, so a crash never
+// keeps the program from starting again.
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace gyvar {
+
+// What the program tells about its start (off unless enabled, e.g. QT_LOGGING_RULES="gyvar.start.info=true").
+Q_DECLARE_LOGGING_CATEGORY(lcStart)
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // The private message a later start sends to the running program: restore and come forward.
     static constexpr int kRestoreMessage = 34002;
+
+    enum class Outcome {
+        First,     // this start holds the lock and listens: it runs the program
+        Notified,  // another instance runs and was sent the restore message: end with exit code 0
+        NoAnswer,  // another live start holds the lock but never answered
+        Unguarded, // the lock file cannot be made at all (no temporary folder): run without the rule
+    };
 
     // `name` defaults to "TVOQ_GYVAR_CFG_APP-" and a tag of the user; GYVAR_INSTANCE_NAME overrides it (tests).
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
     static QString defaultName();
+    // The lock file that belongs to `name`.
+    static QString lockPath(const QString& name);
+
+    // Takes the lock and listens, or sends the running instance the restore message. A start that
+    // finds the lock held but nobody listening yet (the other start is a moment ahead) asks again
+    // until `waitMs` has passed.
+    Outcome start(std::function<void(int)> onMessage, int waitMs = 5000);
+    // The process that holds the lock, when known (for telling the pilot).
+    qint64 lockHolder() const;
 
     // True when another instance answered and was sent the restore message.
     bool notifyRunning(int timeoutMs = 1000) const;
-    // Starts listening; `onMessage` gets each message number a later start sends.
+    // Takes the lock if it is free and starts listening; `onMessage` gets each message number a
+    // later start sends. False while another instance holds the lock.
     bool listen(std::function<void(int)> onMessage);
 
 private:
+    bool tryLock();
     void acceptConnection();
 
     QString name_;
+    std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
     std::function<void(int)> onMessage_;
 };

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "app/FileLookup.h"
+#include "app/SingleInstance.h"
 #include "config/ConfigFile.h"
 #include "config/RecordBinding.h"
 #include "lang/FileDialogTexts.h"
@@ -63,6 +65,18 @@ TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* paren
 {
     // 1. The window and its controls.
     ui->setupUi(this);
+    // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
+    // the pages.
+    ui->Configs->setDocumentMode(true);
+    ui->Configs->tabBar()->setDrawBase(false);
+    // Without the frame nothing paints the pages' ground, and the about panel beneath would show
+    // through: the page control paints it itself.
+    ui->Configs->setAutoFillBackground(true);
+    ui->Configs->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { background: #dfeefb; color: black; border: 1px solid; padding: 3px 12px;"
+        " margin: 2px 3px 2px 0; border-color: #ffffff #7a8aa8 #7a8aa8 #ffffff; }"
+        "QTabBar::tab:hover { background: #eef6fd; }"
+        "QTabBar::tab:selected { background: #c4d6f0; border-color: #7a8aa8 #ffffff #ffffff #7a8aa8; }"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(784, 576);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -163,7 +177,7 @@ void TVOQ_GYVAR_CFG_APP::FormCreate()
     ui->Configs->setCurrentIndex(0);
     ui->Configs->move(ui->Configs->x(), 52);
     ui->Panel2->move(ui->Panel2->x(), 52);
-    ui->Panel2->lower();
+    SkinFrame::SendToBack(*this, *ui->Panel2);
 
     ui->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
 
@@ -200,11 +214,17 @@ void TVOQ_GYVAR_CFG_APP::FormActivate()
 
 void TVOQ_GYVAR_CFG_APP::Dispatch(int message)
 {
-    if (message != kRestoreMessage) return;
+    if (message != SingleInstance::kRestoreMessage) return;
     if (isMinimized()) showNormal();
     show();
     raise();
     activateWindow();
+}
+
+void TVOQ_GYVAR_CFG_APP::setMessageBox(TFormMsgBox* box)
+{
+    FormMsgBox = box;
+    if (FormMsgBox) FormMsgBox->followOwner(this);
 }
 
 void TVOQ_GYVAR_CFG_APP::FormResize() { SkinFrame::FormResize(*this, size()); }
@@ -249,8 +269,19 @@ void TVOQ_GYVAR_CFG_APP::ControlsToRecord()
     binding->ControlsToRecord(EditData);
 }
 
+bool TVOQ_GYVAR_CFG_APP::Busy() const
+{
+    // A save pumps messages while its frame is on the line, so clicks queued before the buttons
+    // went grey still arrive. Whatever would start another operation (a file dialog, a scan, a
+    // new record in the controls) is refused until the save has ended: the pilot sees those
+    // buttons greyed out meanwhile, and an operation run later, after the save, would act on a
+    // moment the pilot no longer has in mind.
+    return saveRunning;
+}
+
 void TVOQ_GYVAR_CFG_APP::sbLoadClick()
 {
+    if (Busy()) return;
     const HeliData device = ComPortRead->DeviceData();
     DataLockHolder hold(HeliDataLock);
     EditData = device;
@@ -260,6 +291,7 @@ void TVOQ_GYVAR_CFG_APP::sbLoadClick()
 
 void TVOQ_GYVAR_CFG_APP::sbResetClick()
 {
+    if (Busy()) return;
     DataLockHolder hold(HeliDataLock);
     EditData = FactoryData;
     AwaitingLoad = false;
@@ -288,11 +320,12 @@ void TVOQ_GYVAR_CFG_APP::UpdateButtons()
     // Read without the lock: the receive thread swaps DeviceData in whole, and EditData is only
     // written on this thread.
     const bool differs = RecordsDiffer(EditData, ComPortRead->DeviceData(), RazoMode);
-    setEnabledIfChanged(ui->sbReset, connected);
-    setEnabledIfChanged(ui->sbLoad, connected);
-    setEnabledIfChanged(ui->sbImport, connected);
-    setEnabledIfChanged(ui->sbSave, connected && !AwaitingLoad && !saveRunning);
-    setEnabledIfChanged(ui->sbExport, connected && !AwaitingLoad);
+    const bool free = connected && !saveRunning;
+    setEnabledIfChanged(ui->sbReset, free);
+    setEnabledIfChanged(ui->sbLoad, free);
+    setEnabledIfChanged(ui->sbImport, free);
+    setEnabledIfChanged(ui->sbSave, free && !AwaitingLoad);
+    setEnabledIfChanged(ui->sbExport, free && !AwaitingLoad);
     setVisibleIfChanged(ui->EqualDevice, connected && differs && !AwaitingLoad);
 }
 
@@ -430,7 +463,7 @@ void TVOQ_GYVAR_CFG_APP::ShowError(const QString& text, QWidget* at)
 
 void TVOQ_GYVAR_CFG_APP::sbScanPortClick()
 {
-    if (scanRunning) return;
+    if (scanRunning || Busy()) return;
     scanRunning = true;
     if (FormMsgBox) FormMsgBox->hide();
     const int barWidth = ui->ScanProgressBar->width();
@@ -482,7 +515,16 @@ void TVOQ_GYVAR_CFG_APP::sbScanPortClick()
 void TVOQ_GYVAR_CFG_APP::SetUpLinkPort(int slot)
 {
     ComPortRead->SetPaused(true);
-    LinkSetup::Open(MainPort, slot, settings_->readTimeoutMs());
+    const int readTimeout = settings_->readTimeoutMs();
+    try {
+        if (options_.linkSetUp) options_.linkSetUp(MainPort, slot, readTimeout);
+        else LinkSetup::Open(MainPort, slot, readTimeout);
+    } catch (...) {
+        // A port left open here would hold the device locked by this very program: every Retry
+        // would then find it "in use". The receive thread stays paused over the closed port.
+        MainPort.SetActive(false);
+        throw;
+    }
     ComPortRead->SetPaused(false);
 }
 
@@ -492,7 +534,7 @@ void TVOQ_GYVAR_CFG_APP::sbSaveClick()
 {
     if (saveRunning) return;
     saveRunning = true;
-    ui->sbSave->setEnabled(false);
+    UpdateButtons();
     pumpMessages();
 
     HeliData edit;
@@ -553,12 +595,14 @@ QString TVOQ_GYVAR_CFG_APP::ChooseFile(FileDialogTexts* texts)
 
 void TVOQ_GYVAR_CFG_APP::sbExportClick()
 {
+    if (Busy()) return;
     const QString path = ChooseFile(SaveDialog1);
     if (!path.isEmpty()) exportTo(path);
 }
 
 void TVOQ_GYVAR_CFG_APP::sbImportClick()
 {
+    if (Busy()) return;
     const QString path = ChooseFile(OpenDialog1);
     if (!path.isEmpty()) importFrom(path);
 }

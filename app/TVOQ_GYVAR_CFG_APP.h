@@ -39,13 +39,12 @@ class SkinFrame;
 class TVOQ_GYVAR_CFG_APP : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRestoreMessage = 34002;
-
     explicit TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* parent = nullptr);
     ~TVOQ_GYVAR_CFG_APP() override;
 
     // The message popup is created after the window, as the program has always done.
-    void setMessageBox(TFormMsgBox* box) { FormMsgBox = box; }
+    // It goes along when the window is minimised and comes back with it.
+    void setMessageBox(TFormMsgBox* box);
     TFormMsgBox* messageBox() const { return FormMsgBox; }
 
     // Window messages from a later start of the program.
@@ -99,6 +98,7 @@ private:
     QString ChooseFile(FileDialogTexts* texts);
     void ShowError(const QString& text, QWidget* at);
     void CloseIfAsked();
+    bool Busy() const;
 
     std::unique_ptr<Ui::VOQ_GYVAR_CFG_APP> ui;
     AppOptions options_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <exception>
@@ -38,20 +39,17 @@ void noDisplayForPrintingOptions(int argc, char** argv)
     }
 }
 
-int run(int argc, char** argv)
+// Nothing may end the program silently: someone who starts it from an icon has no terminal, so
+// the reason is shown in a box as well, while the application still exists to show it.
+void showStartupError(const QString& text)
 {
-    noDisplayForPrintingOptions(argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gyvar"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
-    QApplication::setApplicationVersion(QStringLiteral(GYVAR_VERSION));
+    std::fprintf(stderr, "Gyvar: %s\n", text.toLocal8Bit().constData());
+    qCInfo(gyvar::lcStart) << "start-up error shown:" << text;
+    QMessageBox::critical(nullptr, QStringLiteral("Gyvar"), text);
+}
 
-    gyvar::CommandLine cmd = gyvar::CommandLine::parse(QApplication::arguments(), QApplication::applicationFilePath());
-    if (cmd.exitNow) {
-        std::fputs(cmd.output.toLocal8Bit().constData(), cmd.exitCode == 0 ? stdout : stderr);
-        return cmd.exitCode;
-    }
-
+int run(gyvar::CommandLine& cmd)
+{
     if (cmd.langTemplate) {
         // The English texts, whatever language file lies beside the program: the window is built
         // as if the program stood alone in an empty folder, with no settings of the pilot's own.
@@ -66,11 +64,24 @@ int run(int argc, char** argv)
         return 0;
     }
 
-    cmd.app.folders = gyvar::SearchFolders::fromEnvironment();
-
-    // A second start only brings the running window to the front.
+    // Before anything else: who is first. A later start only brings the running window forward.
+    // Messages are handled in the event loop, so the window exists by the time one is served; the
+    // pointer turns null once the window has gone at the end.
+    QPointer<gyvar::TVOQ_GYVAR_CFG_APP> target;
     gyvar::SingleInstance instance;
-    if (instance.notifyRunning()) return 0;
+    const auto outcome = instance.start([&target](int message) {
+        qCInfo(gyvar::lcStart) << "restore message" << message;
+        if (target) target->Dispatch(message);
+    });
+    if (outcome == gyvar::SingleInstance::Outcome::Notified) return 0;
+    if (outcome == gyvar::SingleInstance::Outcome::NoAnswer) {
+        showStartupError(QStringLiteral("Gyvar is already starting (process %1) but does not answer. "
+                                        "End that process, then start Gyvar again.")
+                             .arg(instance.lockHolder()));
+        return 1;
+    }
+
+    cmd.app.folders = gyvar::SearchFolders::fromEnvironment();
 
     // The virtual unit stands in for cable and unit; its device is tried first.
     std::unique_ptr<gyvar::VirtualUnit> unit;
@@ -80,27 +91,36 @@ int run(int argc, char** argv)
     }
 
     auto* window = new gyvar::TVOQ_GYVAR_CFG_APP(cmd.app);
+    target = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     auto* msgBox = new gyvar::TFormMsgBox();
     window->setMessageBox(msgBox);
-    instance.listen([window](int message) { window->Dispatch(message); });
     QObject::connect(window, &QObject::destroyed, msgBox, &QObject::deleteLater);
 
     window->show();
-    const int rc = QApplication::exec();
-    return rc;
+    qCInfo(gyvar::lcStart) << "window shown";
+    return QApplication::exec();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    noDisplayForPrintingOptions(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Gyvar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
+    QApplication::setApplicationVersion(QStringLiteral(GYVAR_VERSION));
+
+    gyvar::CommandLine cmd = gyvar::CommandLine::parse(QApplication::arguments(), QApplication::applicationFilePath());
+    if (cmd.exitNow) {
+        std::fputs(cmd.output.toLocal8Bit().constData(), cmd.exitCode == 0 ? stdout : stderr);
+        return cmd.exitCode;
+    }
     try {
-        return run(argc, argv);
+        return run(cmd);
     } catch (const std::exception& e) {
-        // Nothing may end the program silently: say what stopped it.
-        std::fprintf(stderr, "Gyvar: %s\n", e.what());
-        if (QApplication::instance()) QMessageBox::critical(nullptr, QStringLiteral("Gyvar"), QString::fromLocal8Bit(e.what()));
+        showStartupError(QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }

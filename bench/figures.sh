@@ -52,7 +52,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   times=()
   for _ in $(seq "$RUNS"); do
     t0=$(now_ms)
-    DISPLAY=$DISP QT_QPA_PLATFORM=xcb "$GYVAR" --port /nonexistent >/dev/null 2>&1 &
+    DISPLAY=$DISP QT_QPA_PLATFORM=xcb "$GYVAR" --only-ports --port /nonexistent >/dev/null 2>&1 &
     pid=$!
     shown=""
     for _ in $(seq 2000); do
@@ -78,7 +78,7 @@ fi
 echo
 echo "== 2. peak resident memory after 10 s connected to --simulate=RAZO (offscreen)"
 dir=$(mktemp -d)
-QT_QPA_PLATFORM=offscreen "$GYVAR" --simulate=RAZO >"$dir/out" 2>&1 &
+QT_QPA_PLATFORM=offscreen "$GYVAR" --only-ports --simulate=RAZO >"$dir/out" 2>&1 &
 pid=$!
 sleep 10
 if kill -0 "$pid" 2>/dev/null; then

@@ -49,5 +49,5 @@ measure() {
     'BEGIN { p = d / hz / s * 100; printf "%-28s %6.2f %% of one core over %s s (target < %s %%) %s\n", l, p, s, t, (p < t ? "ok" : "OVER") }'
 }
 
-measure "(a) no cable, paused:" 0.5 --port /nonexistent
-measure "(b) --simulate=RAZO:" 3 --simulate=RAZO
+measure "(a) no cable, paused:" 0.5 --only-ports --port /nonexistent
+measure "(b) --simulate=RAZO:" 3 --only-ports --simulate=RAZO

@@ -100,6 +100,7 @@ int connectChild(int argc, char** argv, std::int64_t startNs)
     o.executable = folder.executable();
     o.firstPorts = {unit.DevicePath()};
     o.systemPorts = false;
+    o.systemPorts = false;
     o.autoScan = true;
     auto window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);
     TFormMsgBox box;
@@ -209,6 +210,7 @@ int saveBench(int argc, char** argv, int runs)
         AppOptions o;
         o.executable = folder.executable();
         o.firstPorts = {unit.DevicePath()};
+        o.systemPorts = false;
         o.systemPorts = false;
         o.autoScan = false;
         TVOQ_GYVAR_CFG_APP window(o);

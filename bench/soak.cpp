@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     AppOptions o;
     o.executable = folder / "gyvar";
     o.firstPorts = {unit.DevicePath()};
+    o.systemPorts = false;
     o.autoScan = false;
     o.systemPorts = false;
     auto window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);

@@ -1,5 +1,7 @@
 #include "config/ConfigFile.h"
 
+#include "config/FileOwner.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,12 +53,20 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
         const fs::path resolved = fs::weakly_canonical(chosen, ec);
         if (!ec) path = resolved;
     }
-    // An existing file keeps its permissions; one that nobody may write stays as it is, as it
-    // would if it were opened for writing.
+    // An existing file is replaced only when this user may write it (opening it for writing
+    // tells, whoever owns it), and one that nobody may write stays as it is even for the superuser.
     const fs::file_status old = fs::status(path, ec);
     const bool replacing = !ec && fs::is_regular_file(old);
-    if (replacing && (old.permissions() & kAnyWrite) == fs::perms::none)
-        return {ConfigFileResult::Status::CannotWrite, systemReason(EACCES)};
+    if (replacing) {
+        if ((old.permissions() & kAnyWrite) == fs::perms::none)
+            return {ConfigFileResult::Status::CannotWrite, systemReason(EACCES)};
+        errno = 0;
+        std::fstream probe(path, std::ios::binary | std::ios::in | std::ios::out);
+        if (!probe) return {ConfigFileResult::Status::CannotWrite, systemReason(errno ? errno : EACCES)};
+        // A second name would keep the old record under it after a rename: written in place, the
+        // one file changes under all its names.
+        if (fs::hard_link_count(path, ec) > 1 && !ec) return writeInPlace(path, image);
+    }
 
     // Built and opened as a path, not as narrow text: on Windows a path is wide and a folder name
     // outside the local code page would not survive a detour through std::string.
@@ -64,7 +74,13 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
     tmp += ".gyvar-tmp";
     errno = 0;
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return {ConfigFileResult::Status::CannotWrite, systemReason(errno ? errno : EACCES)};
+    if (!f) {
+        const int openErr = errno ? errno : EACCES;
+        // The folder takes no new file (no write permission there, or the name is taken), but
+        // the file itself may be written.
+        if (replacing) return writeInPlace(path, image);
+        return {ConfigFileResult::Status::CannotWrite, systemReason(openErr)};
+    }
     f.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     const bool written = static_cast<bool>(f);
     const int writeErr = errno ? errno : EIO;
@@ -77,6 +93,13 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
         return {ConfigFileResult::Status::CannotWrite, systemReason(!written ? writeErr : closeErr)};
     }
     if (replacing) {
+        // Someone else's file (writable through its group, or by the superuser) would become
+        // this user's by the rename: it is written in place instead, and keeps its owner.
+        if (!FileOwner::Same(path, tmp)) {
+            std::error_code ignored;
+            std::filesystem::remove(tmp, ignored);
+            return writeInPlace(path, image);
+        }
         std::error_code ignored;
         fs::permissions(tmp, old.permissions() & fs::perms::all, ignored);
     }
@@ -85,6 +108,51 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
         return {ConfigFileResult::Status::CannotWrite, ec.message()};
+    }
+    return {};
+}
+
+ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, const HeliData& image)
+{
+    // The old bytes are kept, so that a write that fails halfway can put them back.
+    std::string before;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (in && !ec && size <= kKeepForRestore) {
+            before.assign(static_cast<std::size_t>(size), '\0');
+            in.read(before.data(), static_cast<std::streamsize>(before.size()));
+            before.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    }
+    const auto putBack = [&] {
+        std::fstream back(path, std::ios::binary | std::ios::in | std::ios::out);
+        if (!back) return;
+        back.write(before.data(), static_cast<std::streamsize>(before.size()));
+        back.close();
+        std::error_code ignored;
+        fs::resize_file(path, before.size(), ignored);
+    };
+
+    errno = 0;
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!f) return {ConfigFileResult::Status::CannotWrite, systemReason(errno ? errno : EACCES)};
+    f.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+    const bool written = static_cast<bool>(f);
+    const int writeErr = errno ? errno : EIO;
+    f.close();
+    if (!written || !f) {
+        putBack();
+        return {ConfigFileResult::Status::CannotWrite, systemReason(writeErr)};
+    }
+    // A longer old file is cut to the record, and the size is checked: exactly the 256 bytes.
+    std::error_code ec;
+    fs::resize_file(path, kHeliDataSize, ec);
+    const auto size = ec ? 0 : fs::file_size(path, ec);
+    if (ec || size != kHeliDataSize) {
+        putBack();
+        return {ConfigFileResult::Status::CannotWrite, ec ? ec.message() : systemReason(EIO)};
     }
     return {};
 }

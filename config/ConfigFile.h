@@ -1,7 +1,10 @@
 #pragma once
 // Configuration files: the 256-byte image of one record. Reading checks only the size; writing
-// replaces the file whole, so a failed export never leaves a damaged or overlong file behind.
+// replaces the file whole (or, where a replacement would change who owns it or break its links,
+// writes it in place and puts the old bytes back on failure), so a failed export never leaves a
+// damaged or overlong file behind.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,9 +25,17 @@ public:
     // anything else (a folder, a pipe, a device) is refused without being opened.
     static ConfigFileResult Read(const std::filesystem::path& path, HeliData& out);
     // Writes the 256 bytes to a temporary file beside `path` and renames it over `path` (over the
-    // file a link points at, keeping that file's permissions). A file without any write permission
-    // is left alone and reported, as opening it for writing would.
+    // file a link points at, keeping that file's permissions). An existing file is replaced only
+    // when this user may write it; one without any write permission is left alone and reported.
+    // It is written in place instead, its size checked afterwards, when the rename would lose
+    // something: a second name (hard link), its owner or group, or when the folder takes no
+    // temporary file.
     static ConfigFileResult Write(const std::filesystem::path& path, const HeliData& image);
+
+private:
+    // Old files up to this size are put back when a write in place fails halfway.
+    static constexpr std::uintmax_t kKeepForRestore = 1024 * 1024;
+    static ConfigFileResult writeInPlace(const std::filesystem::path& path, const HeliData& image);
 };
 
 } // namespace gyvar

@@ -28,7 +28,7 @@ files=(
   sim/VirtualUnitUnavailable.cpp
   app/IniFile.cpp app/Settings.cpp app/DataLock.cpp
   app/SearchFolders.cpp app/SearchFoldersWin32.cpp app/FileLookup.cpp
-  config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp
+  config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp config/FileOwnerWin32.cpp
   lang/Tlanguage.cpp
   link/CComPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/TComPortRead.cpp
   link/PortProbe.cpp link/LinkSetup.cpp link/ConfigTransfer.cpp

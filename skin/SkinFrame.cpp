@@ -33,7 +33,20 @@ QWidget* piece(QWidget& window, const char* name)
     return window.findChild<QWidget*>(QLatin1String(name));
 }
 
+void lowerPieces(QWidget& window)
+{
+    for (auto it = std::rbegin(kPieces); it != std::rend(kPieces); ++it) {
+        if (QWidget* w = piece(window, it->name)) w->lower();
+    }
+}
+
 } // namespace
+
+void SkinFrame::SendToBack(QWidget& window, QWidget& control)
+{
+    control.lower();
+    lowerPieces(window);
+}
 
 ImageList SkinFrame::closeButtonList()
 {
@@ -84,9 +97,7 @@ SkinFrame::SkinFrame(QWidget* window) : QObject(window), window_(window)
     }
     if (auto* logo = window->findChild<ImageControl*>(QStringLiteral("Image9"))) logo->setEnabled(false);
     // The frame is painted on the window itself: beneath every control, in its drawing order.
-    for (auto it = std::rbegin(kPieces); it != std::rend(kPieces); ++it) {
-        if (QWidget* w = piece(*window, it->name)) w->lower();
-    }
+    lowerPieces(*window);
 
     if (auto* cls = window->findChild<ImageControl*>(QStringLiteral("ButtonCls"))) {
         close_ = ImageButton::of(cls);

@@ -36,6 +36,10 @@ public:
     // Pieces missing from the window are skipped.
     static void FormResize(QWidget& window, QSize size);
 
+    // Puts `control` behind every other control of the window but still above the frame pictures,
+    // which are painted on the window itself, beneath all controls.
+    static void SendToBack(QWidget& window, QWidget& control);
+
     // The strips of the two frame buttons: three pictures each, hovered / normal / pressed.
     static ImageList closeButtonList();     // ImageClsButton: 3 x 43 x 22, ":/pictures/btn_close.xpm"
     static ImageList minimizeButtonList();  // ImageMinButton: 3 x 26 x 22, ":/pictures/btn_min.xpm"

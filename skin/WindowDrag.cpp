@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "skin/ImageButton.h"
 
@@ -26,6 +27,7 @@ bool WindowDrag::onSurface(QPoint pos) const
 
 void WindowDrag::FormMouseDown(QPoint pos)
 {
+    systemMove_ = false;
     if (!onSurface(pos)) return;
     dragX_ = pos.x();
     dragY_ = pos.y();
@@ -35,7 +37,7 @@ void WindowDrag::FormMouseMove(QPoint globalPos, bool leftHeld)
 {
     // left + X - DragX with X = pointer - left: worked out from the screen position, so a window
     // manager that has not yet carried out the previous move cannot make the window jump.
-    if (leftHeld && dragX_ != -1 && dragY_ != -1) {
+    if (leftHeld && dragX_ != -1 && dragY_ != -1 && !systemMove_) {
         QPoint topLeft = globalPos - QPoint(dragX_, dragY_);
         if (!window_->isWindow() && window_->parentWidget())
             topLeft = window_->parentWidget()->mapFromGlobal(topLeft);
@@ -46,6 +48,7 @@ void WindowDrag::FormMouseMove(QPoint globalPos, bool leftHeld)
 
 void WindowDrag::FormMouseUp()
 {
+    systemMove_ = false;
     dragX_ = -1;
     dragY_ = -1;
 }
@@ -55,9 +58,17 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
     if (watched != window_) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        FormMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        FormMouseDown(me->position().toPoint());
+        // Where the window system can move the window itself, it does: on Wayland a program may
+        // not place its own top-level window, and the system's move also snaps and respects
+        // panels. Elsewhere (no such move offered) the pressed point follows the pointer.
+        if (me->button() == Qt::LeftButton && dragging() && window_->isWindow()) {
+            if (QWindow* handle = window_->windowHandle(); handle && handle->startSystemMove()) systemMove_ = true;
+        }
         break;
+    }
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         FormMouseMove(me->globalPosition().toPoint(), me->buttons().testFlag(Qt::LeftButton));

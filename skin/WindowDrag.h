@@ -1,7 +1,9 @@
 #pragma once
 // The drag rule of the borderless windows: a press on the window's own surface remembers where it
 // was pressed (DragX, DragY, window coordinates); while the left button is held, each move keeps
-// that point under the pointer; any release ends the drag. Every move that reaches the window also
+// that point under the pointer; any release ends the drag. Where the window system offers a move
+// of its own (QWindow::startSystemMove: X11 window managers, Wayland), a left press hands the
+// drag to it instead. Every move that reaches the window also
 // ends the hover of the hot image button.
 //
 // "Own surface" means the window itself or a disabled control on it (the frame pieces, the logo,
@@ -32,6 +34,8 @@ public:
     int dragX() const { return dragX_; }
     int dragY() const { return dragY_; }
     bool dragging() const { return dragX_ != -1 && dragY_ != -1; }
+    // The window system carries out the current drag itself (QWindow::startSystemMove).
+    bool systemMove() const { return systemMove_; }
 
     // True if a press at `pos` (window coordinates) lands on the window's own surface.
     bool onSurface(QPoint pos) const;
@@ -43,6 +47,7 @@ private:
     QWidget* window_;
     int dragX_ = -1;
     int dragY_ = -1;
+    bool systemMove_ = false;
 };
 
 } // namespace gyvar

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 #include "skin/ImageControl.h"
 
 namespace gyvar {
@@ -9,7 +11,7 @@ namespace gyvar {
 TFormMsgBox::TFormMsgBox(QWidget* parent) : TFormTip(parent)
 {
     setObjectName(QStringLiteral("FormMsgBox"));
-    resize(187, 82);
+    resize(187, kOneLineHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
@@ -34,7 +36,11 @@ void TFormMsgBox::ShowText(const QString& text)
     if (text.isEmpty()) Label1->resize(0, Label1->height());
     Label1->move(15, Label1->y());
     Shaped = false;
-    ShapeBalloon(Label1->width() + 50, -1, 0, TailBelow);
+    // 82 high for one line; every further line (the not-found message with its hint, a translated
+    // text with line breaks) adds its height, so that no line is cut off by the body's edge.
+    const int oneLine = Label1->fontMetrics().height();
+    const int height = std::max(kOneLineHeight, kOneLineHeight + Label1->height() - oneLine);
+    ShapeBalloon(Label1->width() + 50, height, 0, TailBelow);
     Label1->raise();
 }
 

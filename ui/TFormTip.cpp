@@ -1,6 +1,7 @@
 #include "ui/TFormTip.h"
 
 #include <QBitmap>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -175,9 +176,55 @@ void TFormTip::ShowFor(int milliseconds)
         TimerAutoHide->setInterval(milliseconds);
         TimerAutoHide->start();
     }
+    if (ownerAway()) {
+        waitingForOwner_ = true;
+        return;
+    }
     show();
     raise();
     activateWindow();
+}
+
+void TFormTip::followOwner(QWidget* owner)
+{
+    if (owner_) owner_->removeEventFilter(this);
+    owner_ = owner;
+    if (owner_) owner_->installEventFilter(this);
+}
+
+bool TFormTip::ownerAway() const
+{
+    return owner_ && (owner_->isMinimized() || !owner_->isVisible());
+}
+
+void TFormTip::setVisible(bool visible)
+{
+    // Hidden by anyone but the owner's going away (the timer, OK, Escape, the start of a scan): the
+    // message is over and does not come back with the owner.
+    if (!visible && !hidingForOwner_) waitingForOwner_ = false;
+    QWidget::setVisible(visible);
+}
+
+bool TFormTip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == owner_ && owner_) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::WindowStateChange || t == QEvent::Hide || t == QEvent::Show) {
+            if (ownerAway()) {
+                if (isVisible()) {
+                    hidingForOwner_ = true;
+                    hide();
+                    hidingForOwner_ = false;
+                    waitingForOwner_ = true;
+                }
+            } else if (waitingForOwner_) {
+                waitingForOwner_ = false;
+                show();
+                raise();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormTip::TimerAutoHideTimer()

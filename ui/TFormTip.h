@@ -4,6 +4,7 @@
 // or Escape and can be dragged by its body. Topmost, frameless and never modal.
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include "skin/ImageList.h"
@@ -34,6 +35,13 @@ public:
     // Starts the auto-hide timer for a positive time (restarting it), then shows the window.
     virtual void ShowFor(int milliseconds);
 
+    // Goes along with `owner` (the main window): hidden while the owner is minimised or hidden, so
+    // that no balloon floats over other programs, and shown again when it comes back, unless it
+    // was dismissed or its time ran out meanwhile. A message shown meanwhile waits for it too.
+    void followOwner(QWidget* owner);
+    bool waitingForOwner() const { return waitingForOwner_; }
+    void setVisible(bool visible) override;
+
     bool shaped() const { return Shaped; }
     int tailLeft() const { return TailLeft; }
     bool tailBelow() const { return TailBelow; }
@@ -48,6 +56,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void TimerAutoHideTimer();
     void ImageClsClick();
@@ -69,6 +78,11 @@ private:
     ImageButton* closeButton_;
     QImage style_;
     QImage balloon_;
+    QPointer<QWidget> owner_;
+    bool waitingForOwner_ = false;
+    bool hidingForOwner_ = false;
+
+    bool ownerAway() const;
 };
 
 } // namespace gyvar

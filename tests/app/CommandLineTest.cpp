@@ -21,6 +21,29 @@ TEST(CommandLine, PortsKeepTheirOrder)
     EXPECT_FALSE(c.simulate.has_value());
 }
 
+TEST(CommandLine, OnlyPortsKeepsTheScanOffTheSystemsPorts)
+{
+    struct Case {
+        QStringList args;
+        bool systemPorts;
+        std::vector<std::string> ports;
+    };
+    const Case cases[] = {
+        {{}, true, {}},
+        {{"--port", "/dev/pts/7"}, true, {"/dev/pts/7"}},
+        {{"--only-ports"}, false, {}},
+        {{"--only-ports", "--port", "/dev/pts/7"}, false, {"/dev/pts/7"}},
+        {{"--port=/dev/pts/7", "--only-ports", "--simulate"}, false, {"/dev/pts/7"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = parse(c.args);
+        ASSERT_FALSE(r.exitNow) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.app.systemPorts, c.systemPorts) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.app.firstPorts, c.ports) << c.args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(parse({"--help"}).output.contains("--only-ports"));
+}
+
 TEST(CommandLine, SimulateTypes)
 {
     struct Case {

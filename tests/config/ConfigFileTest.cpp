@@ -212,3 +212,94 @@ TEST(ConfigFileWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
         EXPECT_EQ(tree(dir.path()), before);
     }
 }
+
+namespace {
+
+struct stat statOf(const fs::path& p)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+} // namespace
+
+// A file with a second name is written in place: both names see the new record, still one file.
+TEST(ConfigFileWrite, KeepsTheHardLinksOfAnExistingFile)
+{
+    TempDir dir;
+    const fs::path p = dir.write("out.cfg", std::string(300, '\xEE'));
+    fs::create_hard_link(p, dir.file("other-name.cfg"));
+    const ino_t inode = statOf(p).st_ino;
+    const ConfigFileResult r = ConfigFile::Write(p, pattern());
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(readAll(p), bytesOf(pattern()));
+    EXPECT_EQ(readAll(dir.file("other-name.cfg")), bytesOf(pattern()));
+    EXPECT_EQ(statOf(p).st_ino, inode);
+    EXPECT_EQ(fs::hard_link_count(p), 2u);
+    EXPECT_TRUE(fs::exists(dir.file("other-name.cfg")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// Someone else's file that this user may write (the superuser here) keeps its owner and group.
+TEST(ConfigFileWrite, KeepsTheOwnerOfAnExistingFile)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file away needs the superuser";
+    TempDir dir;
+    const fs::path p = dir.write("out.cfg", "old");
+    ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const ConfigFileResult r = ConfigFile::Write(p, pattern());
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(readAll(p), bytesOf(pattern()));
+    const struct stat st = statOf(p);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(onlyTheTarget(dir.path(), "out.cfg"));
+}
+
+// A folder that takes no temporary file beside the target (the name is taken, or the folder may not
+// be written by this user) still lets a writable file be written: in place, cut to 256 bytes.
+TEST(ConfigFileWrite, WritesInPlaceWhenTheFolderTakesNoTemporaryFile)
+{
+    struct Case {
+        const char* name;
+        std::size_t oldSize;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {
+        {"temporary name taken, shorter file", 10, false},
+        {"temporary name taken, longer file", 300, false},
+        {"read-only folder", 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnlyFolder && ::geteuid() == 0) continue;  // the superuser writes any folder
+        TempDir dir;
+        const fs::path p = dir.write("out.cfg", std::string(c.oldSize, '\xEE'));
+        if (!c.readOnlyFolder) fs::create_directory(dir.file("out.cfg.gyvar-tmp"));
+        const ino_t inode = statOf(p).st_ino;
+        if (c.readOnlyFolder) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        const ConfigFileResult r = ConfigFile::Write(p, pattern());
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_EQ(readAll(p), bytesOf(pattern()));
+        EXPECT_EQ(statOf(p).st_ino, inode);
+    }
+}
+
+// Write permission is this user's, not anybody's: a file whose group may write it but whose owner
+// (this user) may not is left alone.
+TEST(ConfigFileWrite, AFileThisUserMayNotWriteIsLeftAlone)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+    TempDir dir;
+    const fs::path p = dir.write("out.cfg", "old");
+    fs::permissions(p, fs::perms::group_read | fs::perms::group_write);
+    const ConfigFileResult r = ConfigFile::Write(p, pattern());
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
+    EXPECT_EQ(readAll(p), "old");
+    EXPECT_TRUE(onlyTheTarget(dir.path(), "out.cfg"));
+}

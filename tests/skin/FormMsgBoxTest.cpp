@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "skin/ImageButton.h"
@@ -89,6 +90,50 @@ TEST_F(ShapeBalloonTest, TextSetsWidthAndPlacesLabelAndOk)
     // The window takes the balloon's fill colour, so the label sits on the same cream.
     EXPECT_EQ(box->palette().color(QPalette::Window), QColor(box->balloon().pixel(7 + 10, 40)));
 }
+
+// The balloon grows downwards with its text: 82 high for one line, and every further line adds its
+// height, so that no line is ever cut off by the body's lower edge or the window.
+struct TallText {
+    const char* name;
+    const char* text;
+    int lines;
+};
+
+class PopupHeight : public PopupFixture, public ::testing::WithParamInterface<TallText> {};
+
+TEST_P(PopupHeight, FollowsTheLinesOfTheText)
+{
+    const QString text = QString::fromUtf8(GetParam().text);
+    box->ShowText(text);
+    const QLabel* label = box->label();
+    const QFontMetrics fm(label->font());
+    const QSize needed = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size();
+    EXPECT_GE(label->width(), needed.width());
+    EXPECT_GE(label->height(), needed.height());
+    EXPECT_EQ(label->pos(), QPoint(15, 32));
+    EXPECT_EQ(box->width(), label->width() + 50);
+    // The first line as in the one-line balloon; each further line adds its own height.
+    const int oneLine = fm.height();
+    EXPECT_EQ(box->height(), std::max(82, 82 + label->height() - oneLine)) << GetParam().lines << " lines";
+    if (GetParam().lines == 1) EXPECT_EQ(box->height(), 82);
+    else EXPECT_GT(box->height(), 82);
+    // The text stands on the body: above its lower outline (7 pixels above the 21 transparent
+    // rows) and nowhere on a hole of the window's shape.
+    EXPECT_LE(label->geometry().bottom() + 1, box->height() - 21 - 7);
+    EXPECT_TRUE((QRegion(label->geometry()) - box->mask()).isEmpty());
+    EXPECT_EQ(box->imageBackground()->size(), box->size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PopupHeight,
+    ::testing::Values(TallText{"OneLine", "Export to file OK!", 1},
+                      TallText{"NotFoundWithPermissionHint",
+                               "VOQ Link Line not found.\n/dev/ttyUSB0: no permission. Join the dialout group, "
+                               "then log in again.",
+                               2},
+                      TallText{"TranslatedThreeLines", "Kein VOQ-Kabel gefunden.\nBitte pr\xc3\xbc" "fen Sie\ndas Kabel.", 3},
+                      TallText{"CarriageReturnLineFeed", "Zeile eins\r\nZeile zwei", 2}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ShapeBalloonTest, KeyPixelsAreHolesInTheMask)
 {

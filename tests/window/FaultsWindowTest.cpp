@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include "config/ParamTable.h"
+#include "link/LinkSetup.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
 
@@ -589,6 +590,36 @@ TEST_F(FaultsWindowTest, PortThatFailsItsSetUpAfterAnsweringLeavesRetry)
     std::filesystem::create_symlink(unit.DevicePath(), link);
     ASSERT_TRUE(scanAndConnect());
     EXPECT_FALSE(msgBox->isVisible());
+    destroyWindow();
+}
+
+// The set-up fails after the link port opened (a line setting the driver refuses): the port is
+// closed again and the receive thread stays paused, so Retry can open the same device and does
+// not find it "in use" by this very program.
+TEST_F(FaultsWindowTest, SetUpThatFailsAfterThePortOpenedClosesItAndRetryConnects)
+{
+    int failures = 1;
+    linkSetUp = [&](CComPort& port, int slot, int readTimeoutMs) {
+        if (failures > 0) {
+            // Opened, and the first line setting is refused: the unit was sent nothing yet.
+            --failures;
+            port.SetPort(slot);
+            throw CComPortError("CComPort:SetActive.SetCommState failed!", EINVAL);
+        }
+        return LinkSetup::Open(port, slot, readTimeoutMs);
+    };
+    VirtualUnit unit(UnitType::Type3D);
+    makeWindow({unit.DevicePath()});
+    window->sbScanPortClick();
+    ASSERT_TRUE(msgBox->isVisible());
+    EXPECT_EQ(msgBox->label()->text(), QStringLiteral("CComPort:SetActive.SetCommState failed!"));
+    EXPECT_FALSE(window->linkPort().Active());
+    EXPECT_TRUE(window->receiver().Paused());
+    EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
+
+    ASSERT_TRUE(scanAndConnect());
+    EXPECT_FALSE(msgBox->isVisible());
+    EXPECT_TRUE(window->linkPort().Active());
     destroyWindow();
 }
 

@@ -6,6 +6,7 @@
 #include "support/Watchdog.h"
 
 #include <QCursor>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -731,6 +733,72 @@ TEST_P(LostPortMidOperation, ClosesTheSelfDeletingWindowOnlyAfterIt)
 
 INSTANTIATE_TEST_SUITE_P(Operations, LostPortMidOperation, ::testing::Values("Save", "SlideIn"),
                          [](const auto& param) { return std::string(param.param); });
+
+// A save pumps messages, so clicks reach the window while the frame is on the line. Whatever would
+// start another operation is greyed out and refused until the save has ended: no file dialog opens
+// halfway through the parameter block, no scan probes the ports, and the edited record stays the
+// one being saved.
+TEST_F(LinkWindowTest, EveryOtherOperationIsRefusedWhileASaveRuns)
+{
+    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=8\nRxTx=3\n";
+    VirtualUnit unit(UnitType::Type3D);
+    connectTo(unit);
+    loadAndSettle();
+    const HeliData edit = window->editData();
+    HeliData other = unit.Record();
+    other[152] = 0x09;  // what a Load during the save would take
+    unit.SetRecord(other);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == other; }));
+    ASSERT_TRUE(window->editData() == edit);
+
+    const char* const buttons[] = {"sbLoad", "sbReset", "sbImport", "sbExport", "sbSave"};
+    std::map<std::string, bool> enabledDuring;
+    bool inSave = false;
+    bool dialogOpened = false;
+    HeliData editDuring{};
+    const std::size_t probesBefore = unit.Received().size();
+    QTimer dialogWatch;
+    dialogWatch.setInterval(20);
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            d->reject();
+        }
+    });
+    dialogWatch.start();
+    QTimer::singleShot(300, window.get(), [&] {
+        inSave = control<QWidget>("SaveProgressBar")->isVisible();
+        for (const char* b : buttons) enabledDuring[b] = control<QPushButton>(b)->isEnabled();
+        // Clicks queued before the buttons went grey still arrive.
+        window->sbLoadClick();
+        window->sbResetClick();
+        window->sbImportClick();
+        window->sbExportClick();
+        window->sbScanPortClick();
+        editDuring = window->editData();
+    });
+    {
+        const Watchdog watch("a save with clicks in between", 60s);
+        window->sbSaveClick();
+    }
+    dialogWatch.stop();
+
+    ASSERT_TRUE(inSave);
+    for (const char* b : buttons) EXPECT_FALSE(enabledDuring[b]) << b;
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_TRUE(editDuring == edit);
+    EXPECT_TRUE(window->editData() == edit);
+    EXPECT_TRUE(window->linkPort().Active());
+    EXPECT_FALSE(control<QPushButton>("sbScanPort")->isVisible());
+    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
+    EXPECT_EQ(unit.Saves()[0].bytes, expectedBlock(edit, false));
+    const Bytes sent = sentSince(unit, probesBefore);
+    const Bytes probe{0xFA, 0x44};
+    EXPECT_EQ(std::search(sent.begin(), sent.end(), probe.begin(), probe.end()), sent.end());
+    // Afterwards the buttons come back.
+    ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
+    EXPECT_TRUE(control<QPushButton>("sbExport")->isEnabled());
+}
 
 // The pilot closes the self-deleting window while a scan or a save pumps messages: the operation
 // ends (the scan at its next port, the save whole) and the window goes right after it.

@@ -37,6 +37,8 @@ class WindowFixture : public ::testing::Test {
 protected:
     // Settings file content, written before the window is made (empty: no file).
     std::string settingsText;
+    // The link port's set-up after a scan (empty: the program's own).
+    std::function<bool(CComPort&, int, int)> linkSetUp;
 
     void makeWindow(std::vector<std::string> ports)
     {
@@ -46,6 +48,7 @@ protected:
         o.firstPorts = std::move(ports);
         o.autoScan = false;
         o.systemPorts = false;
+        o.linkSetUp = linkSetUp;
         window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);
         msgBox = std::make_unique<TFormMsgBox>();
         window->setMessageBox(msgBox.get());
