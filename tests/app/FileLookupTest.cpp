@@ -202,8 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"system_data", {"data-sys/gyvar/lang/deu.lng"}, "deu.lng", "data-sys/gyvar/lang/deu.lng"},
         LanguageCase{"other_name_not_taken", {"data-sys/gyvar/lang/fra.lng"}, "deu.lng", nullptr},
         LanguageCase{"none", {}, "voqhelieng.lng", nullptr},
-        LanguageCase{"absolute_name_only_there", {"elsewhere/deu.lng", "data-sys/gyvar/lang/deu.lng"},
-                     "ABS/elsewhere/deu.lng", "elsewhere/deu.lng"}),
+        // A name that looks absolute stays inside the folders: it never reaches a file elsewhere.
+        LanguageCase{"absolute_name_stays_in_the_folders", {"elsewhere/deu.lng"}, "ABS/elsewhere/deu.lng", nullptr},
+        LanguageCase{"absolute_name_beside_the_program", {"prog/deu.lng"}, "/deu.lng", "prog/deu.lng"},
+        LanguageCase{"absolute_name_in_data_folder", {"data-sys/gyvar/lang/deu.lng"}, "/deu.lng",
+                     "data-sys/gyvar/lang/deu.lng"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
