@@ -12,6 +12,14 @@ std::filesystem::path Settings::pathFor(const std::filesystem::path& executable)
 }
 
 std::string Settings::language() const { return ini_.readText("Gui", "Language", "voqhelieng.lng"); }
+std::filesystem::path Settings::languagePath() const
+{
+    // The name is UTF-8 text; a path made from a plain std::string would read it in the ANSI code
+    // page on Windows and miss any file whose name is not pure ASCII.
+    const std::string name = language();
+    return ini_.path().parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 std::string Settings::port() const { return ini_.readText("Cfg", "Port", ""); }
 int Settings::writeDelayMs() const { return ini_.readInt("Cfg", "WriteDelay", 5); }
 int Settings::rxTxMode() const { return ini_.readInt("Cfg", "RxTx", 2); }

@@ -19,6 +19,8 @@ public:
     const IniFile& file() const { return ini_; }
 
     std::string language() const;   // "Gui"/"Language", default "voqhelieng.lng"
+    // The language file: language() (UTF-8 text) in the program's folder.
+    std::filesystem::path languagePath() const;
     std::string port() const;       // "Cfg"/"Port", read and not used: the scan finds the cable
     int writeDelayMs() const;       // "Cfg"/"WriteDelay", default 5
     int rxTxMode() const;           // "Cfg"/"RxTx", default 2

@@ -95,8 +95,7 @@ TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* paren
     settings_ = std::make_unique<Settings>(options_.executable);
 
     // 4. The language file, in the program's own folder, applied to this window.
-    const std::filesystem::path dir = options_.executable.parent_path();
-    language_ = std::make_unique<Tlanguage>(dir / settings_->language());
+    language_ = std::make_unique<Tlanguage>(settings_->languagePath());
     LanguageApplier::applyToForm(*language_, *this, "Main");
 
     // 5. and 6. The link port stays closed until a scan finds the cable; the receive thread starts
@@ -571,7 +570,7 @@ void TVOQ_GYVAR_CFG_APP::exportTo(const QString& path)
         DataLockHolder hold(HeliDataLock);
         image = ConfigFileImage(EditData, RazoMode);
     }
-    const ConfigFileResult r = ConfigFile::Write(path.toStdString(), image);
+    const ConfigFileResult r = ConfigFile::Write(std::filesystem::path(path.toStdU16String()), image);
     if (r.ok()) ShowMessage(Common(CommonString::ExportOk), ui->sbImport, 3000);
     else ShowError(Common(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui->sbImport);
 }
@@ -579,7 +578,7 @@ void TVOQ_GYVAR_CFG_APP::exportTo(const QString& path)
 void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
 {
     HeliData loaded;
-    const ConfigFileResult r = ConfigFile::Read(path.toStdString(), loaded);
+    const ConfigFileResult r = ConfigFile::Read(std::filesystem::path(path.toStdU16String()), loaded);
     if (r.ok()) {
         {
             DataLockHolder hold(HeliDataLock);

@@ -42,7 +42,7 @@ int run(int argc, char** argv)
         // as if the program stood alone in an empty folder.
         QTemporaryDir alone;
         gyvar::AppOptions quiet = cmd.app;
-        quiet.executable = std::filesystem::path(alone.path().toStdString()) / "gyvar";
+        quiet.executable = std::filesystem::path(alone.path().toStdU16String()) / "gyvar";
         quiet.autoScan = false;
         quiet.systemPorts = false;
         gyvar::TVOQ_GYVAR_CFG_APP window(quiet);

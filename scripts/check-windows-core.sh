@@ -26,7 +26,7 @@ fi
 files=(
   link/SerialBackendWin32.cpp
   sim/VirtualUnitUnavailable.cpp
-  app/IniFile.cpp app/Settings.cpp app/DataLock.cpp
+  app/IniFile.cpp app/Settings.cpp app/DataLock.cpp app/PlatformWin32.cpp
   config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp
   lang/Tlanguage.cpp
   link/CComPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/TComPortRead.cpp
