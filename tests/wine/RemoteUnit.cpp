@@ -72,6 +72,12 @@ const char* typeName(UnitType type)
 
 } // namespace
 
+bool RemoteUnit::UnderWine()
+{
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 RemoteUnit::RemoteUnit(UnitType type, int com) : socket_(INVALID_SOCKET)
 {
     static WinsockUp winsock;

@@ -25,6 +25,9 @@ public:
     RemoteUnit(const RemoteUnit&) = delete;
     RemoteUnit& operator=(const RemoteUnit&) = delete;
 
+    // Whether this program runs under Wine rather than on Windows (for checks only Windows can pass).
+    static bool UnderWine();
+
     int Com() const { return com_; }               // n of COMn: the port number for CComPort
     const std::string& PortName() const { return portName_; }  // "COMn"
     const std::string& Device() const { return device_; }      // the pseudo-terminal on Linux

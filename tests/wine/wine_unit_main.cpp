@@ -6,7 +6,9 @@
 // --dosdevices). With --dosdevices it links DIR/comN to the device, so a Windows program in that
 // Wine prefix opens the unit as \\.\COMn: N as asked, or the first free of 1..30 when N is 0. A
 // slot is held by a lock file beside the link for as long as the helper runs, so parallel tests
-// never share one; links whose lock nobody holds (left by a killed run) are removed at start.
+// never share one. An unused slot links to a device that cannot exist (kNoPort, which the prefix's
+// registry names too): without any link Wine would open the machine's /dev/ttyS<n-1>. The helper
+// puts that link back when it ends, and at start for slots whose lock nobody holds (a killed run).
 //
 // Then it takes one command per line and answers each with one line, on stdin/stdout, or on the TCP
 // connection it makes to --control (a program under Wine cannot hand its pipes to a Linux process).
@@ -40,6 +42,9 @@
 using namespace gyvar;
 
 namespace {
+
+// What an unused COM slot links to (the same in tests/wine/wine-run.sh.in).
+const char* const kNoPort = "/nonexistent/gyvar-no-port";
 
 std::string hex(const std::vector<std::uint8_t>& bytes)
 {
@@ -110,16 +115,29 @@ public:
         return fd;
     }
 
-    // Links nobody holds are what a killed run left behind; they may point at a pseudo-terminal
-    // that some other program has by now.
+    static bool relink(const std::filesystem::path& dir, int n, const std::string& target)
+    {
+        // Made beside and renamed over, so Wine never finds the slot without a link.
+        const auto tmp = dir / (".gyvar-com" + std::to_string(n) + ".new");
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        std::filesystem::create_symlink(target, tmp, ec);
+        if (ec) return false;
+        std::filesystem::rename(tmp, link(dir, n), ec);
+        return !ec;
+    }
+
+    // A link nobody holds that leads anywhere but kNoPort is what a killed run left behind; it may
+    // point at a pseudo-terminal some other program has by now.
     static void sweep(const std::filesystem::path& dir)
     {
         for (int n = 1; n <= 31; ++n) {
             std::error_code ec;
-            if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link(dir, n), ec))) continue;
+            const auto target = std::filesystem::read_symlink(link(dir, n), ec);
+            if (!ec && target == kNoPort) continue;
             const int fd = tryLock(dir, n);
             if (fd < 0) continue;
-            std::filesystem::remove(link(dir, n), ec);
+            relink(dir, n, kNoPort);
             ::close(fd);
         }
     }
@@ -130,10 +148,7 @@ public:
         for (int n = wanted == 0 ? 1 : wanted; n <= (wanted == 0 ? 30 : wanted); ++n) {
             const int fd = tryLock(dir, n);
             if (fd < 0) continue;
-            std::error_code ec;
-            std::filesystem::remove(link(dir, n), ec);
-            std::filesystem::create_symlink(device, link(dir, n), ec);
-            if (ec) {
+            if (!relink(dir, n, device)) {
                 ::close(fd);
                 continue;
             }
@@ -148,8 +163,7 @@ public:
     void release()
     {
         if (number_ == 0) return;
-        std::error_code ec;
-        std::filesystem::remove(link(dir_, number_), ec);
+        relink(dir_, number_, kNoPort);
         ::close(lock_);
         number_ = 0;
     }
