@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "config/ConfigFile.h"
 #include "support/FileBytes.h"
@@ -42,7 +43,8 @@ TEST_F(ConfigFilePath, WrittenAndReadUnderNonAsciiNames)
     std::vector<std::filesystem::path> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0].u8string(), u8"ä.cfg");
+    const std::u8string name = names[0].u8string();
+    EXPECT_EQ(std::string(name.begin(), name.end()), "\xC3\xA4.cfg");
 
     HeliData back{};
     const ConfigFileResult r = ConfigFile::Read(file, back);
