@@ -3,8 +3,10 @@
 # sanitizers and a short round of fuzzing. Any failure, sanitizer finding or fuzzer crash fails
 # the run.
 #
-# GYVAR_FLAVOURS picks what runs (default: all five, in this order):
+# GYVAR_FLAVOURS picks what runs (default: all six, in this order):
 #   plain  the normal build and every test                      (build dir: $GYVAR_BUILD_DIR or build)
+#   wine   the core and its tests built for Windows (MinGW-w64), run under Wine, the serial tests
+#          against the virtual unit through a COM port of a private Wine prefix   (build-wine)
 #   asan   every test under AddressSanitizer + UndefinedBehaviorSanitizer      (build-asan)
 #   tsan   the threaded tests (link, app, window) under ThreadSanitizer         (build-tsan)
 #   fuzz   each libFuzzer target for GYVAR_FUZZ_SECONDS (default 15), clang    (build-fuzz)
@@ -17,7 +19,7 @@ source scripts/deps.sh
 
 ROOT=$(pwd)
 JOBS=${GYVAR_JOBS:-$(nproc)}
-FLAVOURS=${GYVAR_FLAVOURS:-plain asan tsan fuzz package}
+FLAVOURS=${GYVAR_FLAVOURS:-plain wine asan tsan fuzz package}
 SUPP="$ROOT/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 
@@ -46,6 +48,15 @@ run_plain() {
   configure "$build" -DGYVAR_WARNINGS_AS_ERRORS=ON
   cmake --build "$build" -j "$JOBS"
   run_ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 300
+}
+
+run_wine() {
+  # The Wine prefix lives in build-wine and is made by the first build (its time is printed); later
+  # runs reuse it. Running as root with no display is fine: no Wine dialog can come up.
+  configure build-wine -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DGYVAR_GUI=OFF \
+    -DGYVAR_WARNINGS_AS_ERRORS=ON
+  cmake --build build-wine -j "$JOBS"
+  run_ctest --test-dir build-wine --output-on-failure -j "$JOBS" --timeout 300
 }
 
 run_asan() {
@@ -192,12 +203,12 @@ run_package() {
 
 for flavour in $FLAVOURS; do
   case $flavour in
-    plain | asan | tsan | fuzz | package)
+    plain | wine | asan | tsan | fuzz | package)
       echo "=== $flavour ==="
       timed "$flavour" "run_$flavour"
       ;;
     *)
-      echo "Unknown flavour '$flavour' (plain, asan, tsan, fuzz, package)" >&2
+      echo "Unknown flavour '$flavour' (plain, wine, asan, tsan, fuzz, package)" >&2
       exit 2
       ;;
   esac

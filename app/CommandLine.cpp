@@ -8,7 +8,8 @@ namespace gyvar {
 CommandLine CommandLine::parse(const QStringList& arguments, const QString& executable)
 {
     CommandLine out;
-    out.app.executable = executable.toStdString();
+    // As UTF-16: on Windows a path built from narrow text is read in the ANSI code page.
+    out.app.executable = std::filesystem::path(executable.toStdU16String());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

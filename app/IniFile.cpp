@@ -1,7 +1,9 @@
 #include "app/IniFile.h"
 
-#include <array>
+#include "app/Platform.h"
+
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -70,18 +72,45 @@ void appendUtf8(std::string& out, std::uint32_t cp)
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
-// Windows-1252 bytes 0x80..0x9F; the five undefined ones keep their C1 code point.
-constexpr std::array<std::uint16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// UTF-16 after its byte-order mark, as Notepad saves "Unicode" files. A lone surrogate becomes
+// U+FFFD and a trailing odd byte is dropped, so no input can produce invalid UTF-8.
+std::string utf16ToUtf8(std::string_view raw, bool bigEndian)
+{
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(raw[i]);
+        const auto b = static_cast<unsigned char>(raw[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::string out;
+    out.reserve(raw.size());
+    std::size_t i = 0;
+    while (i + 1 < raw.size()) {
+        const std::uint32_t u = unit(i);
+        i += 2;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < raw.size()) {
+            const std::uint32_t low = unit(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 2;
+                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    }
+    return out;
+}
 
 // Cuts a UTF-8 text after `maxChars` code points.
 std::string limitChars(std::string_view s, std::size_t maxChars)
@@ -133,17 +162,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path)
 
 std::string IniFile::toUtf8(std::string_view raw)
 {
+    if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") return utf16ToUtf8(raw.substr(2), false);
+    if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return utf16ToUtf8(raw.substr(2), true);
     if (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
     if (isValidUtf8(raw)) return std::string(raw);
-    std::string out;
-    out.reserve(raw.size() + raw.size() / 4);
-    for (char ch : raw) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) out += ch;
-        else if (c < 0xA0) appendUtf8(out, kCp1252High[c - 0x80]);
-        else appendUtf8(out, c);
-    }
-    return out;
+    return Platform::AnsiToUtf8(raw);
 }
 
 std::optional<std::string> IniFile::lookup(std::string_view content, std::string_view section, std::string_view key)

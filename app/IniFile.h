@@ -7,8 +7,9 @@
 // is never written. Only a plain file of at most 1 MiB is read: a device, a pipe, a folder or a
 // larger file reads as a missing one, so every value takes its default.
 //
-// Text comes back as UTF-8: a file that is valid UTF-8 (with or without a byte-order mark) is
-// taken as it is, any other file is read as Windows-1252, the encoding of older files.
+// Text comes back as UTF-8: a file with a UTF-16 byte-order mark (either order) is decoded, one
+// that is valid UTF-8 (with or without a byte-order mark) is taken as it is, and any other file is
+// read in the system's ANSI code page (Platform::AnsiToUtf8: Windows-1252 where there is none).
 
 #include <cstddef>
 #include <filesystem>
@@ -36,7 +37,8 @@ public:
     static std::optional<std::string> lookup(std::string_view content, std::string_view section,
                                              std::string_view key);
     static std::optional<int> parseInt(std::string_view text);
-    // UTF-8 as it is (byte-order mark removed); anything else decoded as Windows-1252.
+    // UTF-16 with a byte-order mark decoded, UTF-8 as it is (byte-order mark removed), anything else
+    // decoded from the ANSI code page.
     static std::string toUtf8(std::string_view raw);
 
 private:

@@ -614,7 +614,7 @@ void TVOQ_GYVAR_CFG_APP::exportTo(const QString& path)
         DataLockHolder hold(HeliDataLock);
         image = ConfigFileImage(EditData, RazoMode);
     }
-    const ConfigFileResult r = ConfigFile::Write(path.toStdString(), image);
+    const ConfigFileResult r = ConfigFile::Write(std::filesystem::path(path.toStdU16String()), image);
     if (r.ok()) ShowMessage(Common(CommonString::ExportOk), ui->sbImport, 3000);
     else ShowError(Common(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui->sbImport);
 }
@@ -622,7 +622,7 @@ void TVOQ_GYVAR_CFG_APP::exportTo(const QString& path)
 void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
 {
     HeliData loaded;
-    const ConfigFileResult r = ConfigFile::Read(path.toStdString(), loaded);
+    const ConfigFileResult r = ConfigFile::Read(std::filesystem::path(path.toStdU16String()), loaded);
     if (r.ok()) {
         {
             DataLockHolder hold(HeliDataLock);

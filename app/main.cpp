@@ -55,7 +55,7 @@ int run(gyvar::CommandLine& cmd)
         // as if the program stood alone in an empty folder, with no settings of the pilot's own.
         QTemporaryDir alone;
         gyvar::AppOptions quiet = cmd.app;
-        quiet.executable = std::filesystem::path(alone.path().toStdString()) / "gyvar";
+        quiet.executable = std::filesystem::path(alone.path().toStdU16String()) / "gyvar";
         quiet.autoScan = false;
         quiet.systemPorts = false;
         quiet.folders = gyvar::SearchFolders::none();

@@ -1,5 +1,6 @@
 #include "config/ConfigFile.h"
 
+#include "app/Platform.h"
 #include "config/FileOwner.h"
 
 #include <cerrno>
@@ -103,7 +104,7 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
         std::error_code ignored;
         fs::permissions(tmp, old.permissions() & fs::perms::all, ignored);
     }
-    std::filesystem::rename(tmp, path, ec);
+    Platform::MoveReplacing(tmp, path, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);

@@ -6,6 +6,7 @@
 
 #include "link/PortCandidates.h"
 #include "link/PortSlots.h"
+#include "link/SerialBackend.h"
 
 namespace gyvar {
 
@@ -17,7 +18,10 @@ std::vector<std::string> PortList::Compose(const std::vector<std::string>& first
 
 std::vector<std::string> PortList::SystemPorts()
 {
-    std::vector<std::string> out;
+    // Where ports are numbered (COM1..COM31) the scan tries them all in number order, listed or not:
+    // a USB adapter's driver may not report itself to the toolkit's list.
+    std::vector<std::string> out = numberedPorts();
+    if (!out.empty()) return out;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const auto& info : ports) out.push_back(info.systemLocation().toStdString());
     return out;

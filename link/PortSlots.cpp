@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "link/SerialBackend.h"
+
 namespace gyvar {
 namespace {
 
@@ -13,7 +15,7 @@ std::mutex& slotMutex()
 
 std::vector<std::string>& slotList()
 {
-    static std::vector<std::string> list;
+    static std::vector<std::string> list = numberedPorts();
     return list;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Port numbers 1..31 stand for COM1..COM31 on Windows. Elsewhere there are no numbered serial
-// devices, so number n means slot n of this process-wide list of device paths, filled before a
-// scan by the window code (the list of the system's serial ports) or by tests.
+// Port number n means slot n of this process-wide list of device names. It starts as the system's
+// numbered ports (COM1..COM31 on Windows, numberedPorts()); elsewhere there are none, and the
+// window code fills it before a scan with the system's serial devices. Devices the pilot names
+// (--port) take the first slots.
 
 #include <cstddef>
 #include <string>

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gyvar {
 
@@ -95,6 +96,11 @@ public:
 
 // Defined by the platform file chosen at build time.
 std::unique_ptr<SerialBackend> makeSerialBackend();
+
+// The names behind the port numbers 1..31 where the system numbers its serial ports ("COM1" to
+// "COM31" on Windows), in number order; empty where it does not (the slots then hold the devices
+// the program lists itself).
+std::vector<std::string> numberedPorts();
 
 // The name of a program (with its process id) that has `device` open, or empty when none can be
 // found. Only used to tell the pilot who holds the cable.

@@ -13,6 +13,7 @@
 //   differ, so a receive loop that reads in slices all the time costs no extra call per read.
 
 #include "link/SerialBackend.h"
+#include "link/SerialBackendWin32.h"
 
 #include <algorithm>
 #include <array>
@@ -54,41 +55,11 @@ constexpr std::size_t kMaxChunk = 0x7FFFFFFF;
 static_assert(NOPARITY == 0 && ODDPARITY == 1 && EVENPARITY == 2 && MARKPARITY == 3 && SPACEPARITY == 4);
 static_assert(ONESTOPBIT == 0 && ONE5STOPBITS == 1 && TWOSTOPBITS == 2);
 
-// The errno-style code callers test for (EBUSY: another program holds the port, ENOENT: no such
-// port, ...). Windows answers "access denied" for a port some other program has open.
-int errnoFor(DWORD e)
-{
-    switch (e) {
-    case ERROR_SUCCESS: return 0;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_BUSY: return EBUSY;
-    case ERROR_INVALID_HANDLE: return EBADF;
-    case ERROR_INVALID_PARAMETER: return EINVAL;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED: return ENOTTY;  // a device, but not a serial one
-    case ERROR_SEM_TIMEOUT: return ETIMEDOUT;
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEVICE_REMOVED:
-    case ERROR_BAD_COMMAND:
-    case ERROR_GEN_FAILURE: return ENODEV;
-    default: return EIO;
-    }
-}
+// "No such device" (433): not in every SDK's headers.
+constexpr DWORD kErrorNoSuchDevice = 433;
 
-// What a read or write on a USB adapter gets once its cable is pulled. Access denied only means
-// removal on a handle that is already open (at open it means the port is taken).
-bool isRemovalError(DWORD e)
-{
-    return e == ERROR_DEVICE_NOT_CONNECTED || e == ERROR_DEVICE_REMOVED || e == ERROR_BAD_COMMAND ||
-           e == ERROR_ACCESS_DENIED || e == ERROR_OPERATION_ABORTED;
-}
+int errnoFor(DWORD e) { return SerialBackendWin32Errors::ErrnoFor(e); }
+bool isRemovalError(DWORD e) { return SerialBackendWin32Errors::IsRemoval(e); }
 
 bool sameReadTimeouts(const CommTimeouts& a, const CommTimeouts& b)
 {
@@ -486,7 +457,67 @@ private:
 
 } // namespace
 
+// The errno-style code callers test for (EBUSY: another program holds the port, ENOENT: no such
+// port, ...). Windows answers "access denied" for a port some other program has open.
+int SerialBackendWin32Errors::ErrnoFor(unsigned long e)
+{
+    switch (e) {
+    case ERROR_SUCCESS: return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY: return EBUSY;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED: return ENOTTY;  // a device, but not a serial one
+    case ERROR_SEM_TIMEOUT: return ETIMEDOUT;
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case kErrorNoSuchDevice: return ENODEV;
+    default: return EIO;
+    }
+}
+
+// What a read, write or purge on an open handle gets once a USB adapter's cable is pulled: FTDI
+// and the in-box usbser.sys say "device not connected" or "device removed", Prolific "bad command"
+// or "access denied", Silicon Labs and CH340 drivers "a device attached to the system is not
+// functioning" (ERROR_GEN_FAILURE), some "not ready" or "no such device", and a request pending at
+// the moment of removal ends "aborted". Access denied only means removal on a handle already open
+// (at open it means the port is taken).
+bool SerialBackendWin32Errors::IsRemoval(unsigned long e)
+{
+    switch (e) {
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case kErrorNoSuchDevice: return true;
+    default: return false;
+    }
+}
+
 std::unique_ptr<SerialBackend> makeSerialBackend() { return std::make_unique<SerialBackendWin32>(); }
+
+std::vector<std::string> numberedPorts()
+{
+    std::vector<std::string> names;
+    for (int n = 1; n <= 31; ++n) names.push_back("COM" + std::to_string(n));
+    return names;
+}
 
 // Windows offers no portable way to learn which program holds a COM port.
 std::string deviceHolder(const std::string& /*device*/) { return {}; }

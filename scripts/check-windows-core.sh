@@ -26,7 +26,7 @@ fi
 files=(
   link/SerialBackendWin32.cpp
   sim/VirtualUnitUnavailable.cpp
-  app/IniFile.cpp app/Settings.cpp app/DataLock.cpp
+  app/IniFile.cpp app/Settings.cpp app/DataLock.cpp app/PlatformWin32.cpp
   app/SearchFolders.cpp app/SearchFoldersWin32.cpp app/FileLookup.cpp
   config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp config/FileOwnerWin32.cpp
   lang/Tlanguage.cpp

@@ -13,6 +13,9 @@ GYVAR_PACKAGES=(
   xvfb xauth imagemagick
   libbenchmark-dev xdotool   # bench/ only: decoding throughput, start-to-window timing
   help2man dpkg-dev file lintian desktop-file-utils appstream   # installing and the package
+  # The Windows build of the core and its tests, run under Wine (test.sh flavour "wine"):
+  # the MinGW-w64 cross compiler, GoogleTest's sources, the 64-bit Wine loader.
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 
 gyvar_missing_packages() {

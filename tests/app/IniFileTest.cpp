@@ -89,10 +89,48 @@ TEST(IniValueLength, CutAfter2047Characters)
     EXPECT_EQ(IniFile::lookup("[S]\nK=" + umlauts + "\n", "S", "K")->size(), 2047u * 2);
 }
 
+// Windows reads files without a byte-order mark in its ANSI code page; the Wine runs use a western
+// locale (code page 1252), so this holds there too. Other code pages: tests/wine.
 TEST(IniEncoding, Utf8KeptAndWindows1252Decoded)
 {
     EXPECT_EQ(IniFile::toUtf8("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e"), "Gr\xC3\xBC\xC3\x9F" "e");
     EXPECT_EQ(IniFile::toUtf8("Gr\xFC\xDF" "e \x80"), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+}
+
+// Notepad's "Unicode" and "Unicode big endian": the byte-order mark says which; a character outside
+// the basic plane comes as a surrogate pair, a lone surrogate must not produce invalid UTF-8.
+struct Utf16Case {
+    const char* name;
+    std::string raw;
+    std::string expected;
+};
+
+class IniUtf16 : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(IniUtf16, DecodedAfterItsByteOrderMark)
+{
+    EXPECT_EQ(IniFile::toUtf8(GetParam().raw), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniUtf16,
+    ::testing::Values(
+        Utf16Case{"little_endian", std::string("\xFF\xFE" "[\0S\0]\0\n\0K\0=\0\xFC\0\xAC\x20", 18), "[S]\nK=\xC3\xBC\xE2\x82\xAC"},
+        Utf16Case{"big_endian", std::string("\xFE\xFF\0K\0=\0\xFC\x20\xAC", 10), "K=\xC3\xBC\xE2\x82\xAC"},
+        Utf16Case{"surrogate_pair", std::string("\xFF\xFE\x3D\xD8\x81\xDE", 6), "\xF0\x9F\x9A\x81"},
+        Utf16Case{"lone_surrogate_and_odd_byte", std::string("\xFF\xFE\x3D\xD8" "A\0" "B", 7), "\xEF\xBF\xBD" "A"}),
+    [](const ::testing::TestParamInfo<Utf16Case>& p) { return std::string(p.param.name); });
+
+TEST(IniUtf16File, SettingsReadFromAUtf16File)
+{
+    TempDir dir;
+    std::string raw = "\xFF\xFE";
+    for (char c : std::string("[Cfg]\r\nWriteDelay=12\r\n")) {
+        raw += c;
+        raw += '\0';
+    }
+    dir.write("gyvar.INI", raw);
+    EXPECT_EQ(Settings(dir.file("gyvar"), SearchFolders::none()).writeDelayMs(), 12);
 }
 
 TEST(Settings, DefaultsWithoutFile)

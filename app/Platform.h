@@ -1,0 +1,26 @@
+#pragma once
+// The few file and text services of the core that differ between operating systems. One
+// implementation file per platform (PlatformPosix.cpp, PlatformWin32.cpp), picked by CMake.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace gyvar {
+
+class Platform {
+public:
+    // Text in the system's legacy 8-bit encoding, as UTF-8. Windows reads private-profile files
+    // without a byte-order mark in the ANSI code page of the machine (GetACP), so a file a pilot
+    // wrote in Notepad on a Russian system reads as Cyrillic there; elsewhere there is no such code
+    // page and Windows-1252, the encoding of the western files, is taken.
+    static std::string AnsiToUtf8(std::string_view raw);
+
+    // Moves `from` onto `to`, replacing a file already there in one step (the old file is never
+    // removed first, so a failure leaves it as it was).
+    static void MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code& ec);
+};
+
+} // namespace gyvar

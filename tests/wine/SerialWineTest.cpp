@@ -1,0 +1,337 @@
+// The Win32 serial backend for real: this program runs under Wine and opens \\.\COMn, which the
+// prefix links to a pseudo-terminal where the virtual unit runs natively (RemoteUnit). Every test
+// has a unit of its own on a free COM slot.
+//
+// Wine carries out the COM calls with termios on the pseudo-terminal; where that is known to differ
+// from a Windows driver, the test says so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "link/CComPort.h"
+#include "link/ConfigTransfer.h"
+#include "link/LinkSetup.h"
+#include "link/PortProbe.h"
+#include "link/TComPortRead.h"
+#include "link/WaitFor.h"
+#include "wine/RemoteUnit.h"
+
+using namespace gyvar;
+using namespace std::chrono_literals;
+using gyvar::test::RemoteUnit;
+using gyvar::test::waitFor;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kReadTimeoutMs = 200;
+
+std::chrono::milliseconds since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+class PortTest : public ::testing::Test {
+protected:
+    RemoteUnit unit;
+    CComPort port;
+};
+
+TEST_F(PortTest, OpensByNumberAsComNAndCloses)
+{
+    port.SetPort(unit.Com());
+    EXPECT_TRUE(port.Active());
+    EXPECT_EQ(port.Device(), unit.PortName());
+
+    // Opened without sharing: Windows refuses a second handle on the port while the first is held.
+    // Wine does not: it applies share modes to files only, and hands out a second handle on a
+    // device. The check runs where it can hold.
+    CComPort second;
+    if (!RemoteUnit::UnderWine()) {
+        try {
+            second.SetPort(unit.Com());
+            ADD_FAILURE() << "a second open of " << unit.PortName() << " succeeded";
+        } catch (const CComPortError& e) {
+            EXPECT_STREQ(e.what(), "CComPort: open failed!");
+            EXPECT_EQ(second.LastOpenError(), EBUSY);
+        }
+    }
+
+    port.SetActive(false);
+    EXPECT_FALSE(port.Active());
+    // Closing gave the port back.
+    second.SetPort(unit.Com());
+    EXPECT_TRUE(second.Active());
+}
+
+TEST_F(PortTest, WriteReachesTheUnit)
+{
+    port.SetPort(unit.Com());
+    const Bytes bytes{0x00, 0x11, 0x7F, 0x80, 0xFF};
+    EXPECT_EQ(port.Write(bytes.data(), static_cast<int>(bytes.size())), 5);
+    ASSERT_TRUE(unit.WaitForReceived(5, 10s));
+    EXPECT_EQ(unit.Received(), bytes);
+}
+
+// A pseudo-terminal keeps only the speed of the line settings: Linux ignores data bits, parity and
+// stop bits there (and refuses some of them), so through Wine only the speeds can be seen to reach
+// the line, and the rest as the link sets it (8 data bits, no parity, one stop bit). On Windows a
+// real port's driver takes every field.
+class LineSpeedTest : public PortTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(LineSpeedTest, ReachesTheLineAndReadsBack)
+{
+    const std::uint32_t baud = GetParam();
+    port.SetPort(unit.Com());
+    port.SetBaudrate(baud);
+    port.SetBinary(true);
+    port.SetParity(0);
+    port.SetByteSize(8);
+    port.SetStopBits(0);
+    EXPECT_EQ(unit.LineSettings(), "baud=" + std::to_string(baud) + " bits=8 parity=none stop=1");
+
+    // A fresh open fills the cache from the port's settings as they now are.
+    port.SetActive(false);
+    CComPort again;
+    again.SetPort(unit.Com());
+    EXPECT_EQ(again.Baudrate(), baud);
+    EXPECT_EQ(again.ByteSize(), 8);
+    EXPECT_EQ(again.Parity(), 0);
+    EXPECT_EQ(again.StopBits(), 0);
+    EXPECT_TRUE(again.Binary());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, LineSpeedTest, ::testing::Values(19200u, 9600u, 38400u, 57600u, 115200u));
+
+struct TimeoutCase {
+    const char* name;
+    std::uint32_t interval;
+    std::uint32_t multiplier;
+    std::uint32_t constant;
+    int want;                           // bytes asked for
+    Bytes sent;                         // what the unit sends before the read
+    int expected;                       // bytes the read returns
+    std::chrono::milliseconds atLeast;  // the read waits no less (its time-out), with a margin
+};
+
+class ReadTimeoutTest : public PortTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(ReadTimeoutTest, ReadsAsTheModeSays)
+{
+    const TimeoutCase& c = GetParam();
+    port.SetPort(unit.Com());
+    port.SetReadTimeouts(c.interval, c.multiplier, c.constant);
+    port.SetWriteTimeouts(0, 0);
+    if (!c.sent.empty()) {
+        unit.InjectBytes(c.sent);
+        // Let the bytes arrive before the read starts.
+        std::this_thread::sleep_for(300ms);
+    }
+    Bytes buffer(static_cast<std::size_t>(c.want));
+    const auto start = Clock::now();
+    const int n = port.Read(buffer.data(), c.want);
+    const auto took = since(start);
+    EXPECT_EQ(n, c.expected);
+    buffer.resize(static_cast<std::size_t>(std::max(n, 0)));
+    EXPECT_EQ(buffer, Bytes(c.sent.begin(), c.sent.begin() + std::min<std::ptrdiff_t>(c.expected, std::ssize(c.sent))));
+    EXPECT_GE(took, c.atLeast);
+    // Far above any of the time-outs: a read that hangs is the fault looked for, not a slow machine.
+    EXPECT_LT(took, 5s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ReadTimeoutTest,
+    ::testing::Values(
+        // Interval at the maximum, totals zero: at once, with nothing.
+        TimeoutCase{"at_once_empty", kMaxTimeout, 0, 0, 1, {}, 0, 0ms},
+        // ... or with what is buffered.
+        TimeoutCase{"at_once_buffered", kMaxTimeout, 0, 0, 8, {0x01, 0x02, 0x03}, 3, 0ms},
+        // Interval and multiplier at the maximum: waits up to the constant for the first byte ...
+        TimeoutCase{"first_byte_times_out", kMaxTimeout, kMaxTimeout, 400, 1, {}, 0, 300ms},
+        // ... and returns at once with what is there.
+        TimeoutCase{"first_byte_buffered", kMaxTimeout, kMaxTimeout, 3000, 8, {0x2D, 0x0E}, 2, 0ms},
+        // Totals only: the whole read waits multiplier * n + constant.
+        TimeoutCase{"total_times_out", 0, 50, 200, 4, {}, 0, 300ms},
+        TimeoutCase{"total_part_then_times_out", 0, 0, 400, 4, {0x05, 0x06}, 2, 300ms}),
+    [](const ::testing::TestParamInfo<TimeoutCase>& p) { return std::string(p.param.name); });
+
+TEST_F(PortTest, InterruptedReadReturnsWithinItsSlice)
+{
+    port.SetPort(unit.Com());
+    port.SetReadTimeouts(0, 0, 20000);
+    std::atomic<bool> stop{false};
+    std::thread interrupter([&stop] {
+        std::this_thread::sleep_for(300ms);
+        stop = true;
+    });
+    Bytes buffer(1);
+    const auto start = Clock::now();
+    const int n = port.Read(buffer.data(), 1, stop);
+    const auto took = since(start);
+    interrupter.join();
+    EXPECT_EQ(n, 0);
+    EXPECT_GE(took, 250ms);
+    // A slice is 50 ms; the total time-out is 20 s. Seconds of margin for a loaded machine.
+    EXPECT_LT(took, 5s);
+}
+
+TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
+{
+    // Wine reports the pseudo-terminal's hang-up (EIO) through ReadFile as a failure whose code
+    // the backend counts among the USB removal errors; a Windows driver answers with its own.
+    ASSERT_TRUE(LinkSetup::Open(port, unit.Com(), kReadTimeoutMs));
+    ASSERT_TRUE(unit.WaitForStreaming(true, 10s));
+    unit.Unplug();
+    Bytes buffer(16);
+    int n = 0;
+    // Bytes already queued before the pull still come; then the removal.
+    ASSERT_TRUE(waitFor([&] {
+        n = port.Read(buffer.data(), 16);
+        return n < 0;
+    }, 10s));
+    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(port.Write(buffer.data(), 1), -1);
+    // Opening again (the cable back in) clears the flag: here the port itself is gone, so the
+    // open fails and Lost stays as the link code left it.
+}
+
+TEST_F(PortTest, PulledCableSeenByTheReceiveThread)
+{
+    TComPortRead reader(port, [] {});
+    ASSERT_TRUE(LinkSetup::Open(port, unit.Com(), kReadTimeoutMs));
+    reader.SetPaused(false);
+    ASSERT_TRUE(waitFor([&] { return reader.LinkState() == 3; }, 15s));
+    unit.Unplug();
+    EXPECT_TRUE(waitFor([&] { return port.Lost(); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return reader.LinkState() == 1; }, 10s));
+}
+
+struct ProbeCase {
+    const char* name;
+    ProbeReply reply;
+    ProbeOutcome expected;
+};
+
+class ProbeTest : public ::testing::TestWithParam<ProbeCase> {
+protected:
+    RemoteUnit unit;
+};
+
+TEST_P(ProbeTest, AnswerHoldsTheDash)
+{
+    unit.SetProbeReply(GetParam().reply);
+    const auto start = Clock::now();
+    const ProbeResult r = PortProbe::Probe(unit.Com(), kReadTimeoutMs);
+    EXPECT_EQ(r.outcome, GetParam().expected) << r.message;
+    EXPECT_EQ(r.device, unit.PortName());
+    // A flooding port is given up after a second or so.
+    EXPECT_LT(since(start), 10s);
+    // The probe closed its port: the link can open it.
+    CComPort port;
+    port.SetPort(unit.Com());
+    EXPECT_TRUE(port.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ProbeTest,
+    ::testing::Values(ProbeCase{"answer", ProbeReply::Normal, ProbeOutcome::Answered},
+                      ProbeCase{"answer_without_dash", ProbeReply::WithoutDash, ProbeOutcome::NotAnswered},
+                      ProbeCase{"silent", ProbeReply::Silent, ProbeOutcome::NotAnswered},
+                      ProbeCase{"flood", ProbeReply::Flood, ProbeOutcome::NotAnswered}),
+    [](const ::testing::TestParamInfo<ProbeCase>& p) { return std::string(p.param.name); });
+
+struct SaveCase {
+    const char* name;
+    UnitType type;
+    int rxTxMode;
+};
+
+// Load and Save as the window does them: the link set up after a scan, the receive thread running,
+// the record taken from it, changed, saved, and streamed back by the unit.
+class LoadSaveTest : public ::testing::TestWithParam<SaveCase> {
+protected:
+    LoadSaveTest() : unit(GetParam().type) {}
+
+    RemoteUnit unit;
+    CComPort port;
+};
+
+TEST_P(LoadSaveTest, UnitTakesEveryByte)
+{
+    const SaveCase& c = GetParam();
+    const bool razo = c.type == UnitType::Razo;
+    HeliData record = unit.Record();
+    record[92] = 9;
+    record[151] = 0xFF;
+    unit.SetRecord(record);
+    if (c.rxTxMode == 1) unit.SetEchoHandshake(true);
+
+    TComPortRead reader(port, [] {});
+    ASSERT_TRUE(LinkSetup::Open(port, unit.Com(), kReadTimeoutMs));
+    reader.SetPaused(false);
+    ASSERT_TRUE(waitFor([&] { return reader.LinkState() == 3; }, 15s));
+
+    // Load: the record as the unit holds it, byte for byte.
+    HeliData edit = reader.DeviceData();
+    EXPECT_EQ(Bytes(edit.bytes.begin(), edit.bytes.end()), Bytes(record.bytes.begin(), record.bytes.end()));
+
+    // Change every listed parameter, then save.
+    const Bytes pairsBefore = ConfigTransfer::PairList(edit, razo);
+    for (std::size_t i = 0; i < pairsBefore.size(); i += 2) edit[pairsBefore[i]] = static_cast<std::uint8_t>(edit[pairsBefore[i]] ^ 1);
+    const Bytes pairs = ConfigTransfer::PairList(edit, razo);
+    TransferHooks hooks;
+    hooks.pause = [&] { reader.SetPaused(true); };
+    hooks.resume = [&] {
+        reader.ClearNotified();
+        reader.SetPaused(false);
+    };
+    TransferSettings settings;
+    settings.rxTxMode = c.rxTxMode;
+    settings.writeDelayMs = 1;
+    ASSERT_EQ(ConfigTransfer(port, hooks).Run(pairs, settings), TransferResult::Done);
+
+    ASSERT_TRUE(unit.WaitForSaves(1, 15s));
+    const auto saves = unit.Saves();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_TRUE(saves[0].accepted);
+    EXPECT_EQ(saves[0].bytes, ConfigTransfer::Block(pairs));
+    EXPECT_EQ(saves[0].bytes.size(), 1u + (razo ? 39u : 32u) * 4 + 4);
+
+    // The handshake in the bytes the unit got: the stop byte before the block, three times blind
+    // in mode 3, at least once otherwise.
+    const Bytes got = unit.Received();
+    const auto block = std::search(got.begin(), got.end(), saves[0].bytes.begin(), saves[0].bytes.end());
+    ASSERT_NE(block, got.end());
+    auto stop = block;
+    while (stop != got.begin() && *(stop - 1) == ConfigTransfer::kStop) --stop;
+    const auto stops = block - stop;
+    if (c.rxTxMode == 3) EXPECT_EQ(stops, 3);
+    else EXPECT_GE(stops, 1);
+
+    // The unit streams its new record, and the receive thread has it.
+    const HeliData saved = unit.Record();
+    for (std::size_t i = 0; i < pairs.size(); i += 2) EXPECT_EQ(saved[pairs[i]], pairs[i + 1]) << "offset " << int(pairs[i]);
+    EXPECT_TRUE(waitFor([&] {
+        const HeliData now = reader.DeviceData();
+        for (std::size_t i = 0; i < pairs.size(); i += 2)
+            if (now[pairs[i]] != pairs[i + 1]) return false;
+        return true;
+    }, 15s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handshakes, LoadSaveTest,
+    ::testing::Values(SaveCase{"echo_3A", UnitType::Type3A, 1}, SaveCase{"silence_3A", UnitType::Type3A, 2},
+                      SaveCase{"blind_3A", UnitType::Type3A, 3}, SaveCase{"echo_RAZO", UnitType::Razo, 1},
+                      SaveCase{"silence_RAZO", UnitType::Razo, 2}, SaveCase{"blind_RAZO", UnitType::Razo, 3}),
+    [](const ::testing::TestParamInfo<SaveCase>& p) { return std::string(p.param.name); });
+
+} // namespace
