@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QSlider>
 #include <QThread>
@@ -149,6 +150,7 @@ TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* paren
     Timer1->start();
 
     FormCreate();
+    SetUpUndo();
 }
 
 TVOQ_GYVAR_CFG_APP::~TVOQ_GYVAR_CFG_APP()
@@ -257,6 +259,7 @@ void TVOQ_GYVAR_CFG_APP::sbLoadClick()
     EditData = device;
     AwaitingLoad = false;
     RecordToControls();
+    TakeWholeRecordStep();
 }
 
 void TVOQ_GYVAR_CFG_APP::sbResetClick()
@@ -265,6 +268,7 @@ void TVOQ_GYVAR_CFG_APP::sbResetClick()
     EditData = FactoryData;
     AwaitingLoad = false;
     RecordToControls();
+    TakeWholeRecordStep();
 }
 
 // ---- Idle pass ---------------------------------------------------------------------------------
@@ -275,6 +279,7 @@ void TVOQ_GYVAR_CFG_APP::AppIdle()
     if (idleRunning || closing) return;
     idleRunning = true;
     ControlsToRecord();
+    TakeEditStep();
     UpdateButtons();
     SlideInPages();
     ShowValueLabels();
@@ -586,6 +591,7 @@ void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
             EditData = loaded;
             AwaitingLoad = false;
             RecordToControls();
+            TakeWholeRecordStep();
         }
         ShowMessage(Common(CommonString::ImportOk), ui->sbImport, 3000);
     } else if (r.status == ConfigFileResult::Status::WrongSize) {
@@ -593,6 +599,82 @@ void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
     } else {
         ShowError(Common(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui->sbImport);
     }
+}
+
+} // namespace gyvar
+
+// ---- Undo and redo -----------------------------------------------------------------------------
+
+namespace gyvar {
+
+void TVOQ_GYVAR_CFG_APP::SetUpUndo()
+{
+    const QList<QSlider*> all = findChildren<QSlider*>();
+    sliders.assign(all.begin(), all.end());
+    {
+        DataLockHolder hold(HeliDataLock);
+        history = EditHistory(EditData);
+    }
+    // Application-wide: right after Load or Import the message popup is the active window, and
+    // the keys must still reach the pages. A file dialog keeps them away (UndoAllowed).
+    const auto add = [this](QKeySequence keys, void (TVOQ_GYVAR_CFG_APP::*step)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &TVOQ_GYVAR_CFG_APP::UndoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TVOQ_GYVAR_CFG_APP::RedoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &TVOQ_GYVAR_CFG_APP::RedoEdit);
+}
+
+bool TVOQ_GYVAR_CFG_APP::UndoAllowed() const
+{
+    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
+    for (const QSlider* s : sliders)
+        if (s->isSliderDown()) return false;
+    return !QApplication::activeModalWidget() && !closing;
+}
+
+void TVOQ_GYVAR_CFG_APP::TakeEditStep()
+{
+    // A drag is one step: the positions it passes through are not kept, only where it ends.
+    for (const QSlider* s : sliders)
+        if (s->isSliderDown()) return;
+    DataLockHolder hold(HeliDataLock);
+    history.record(EditData);
+}
+
+void TVOQ_GYVAR_CFG_APP::TakeWholeRecordStep()
+{
+    // The caller holds the lock and has just shown a new record. The step keeps the record as the
+    // controls will write it back, so the next idle pass finds nothing new and takes no second step
+    // for bytes the controls could not show.
+    HeliData shown = EditData;
+    binding->ControlsToRecord(shown);
+    history.record(shown);
+}
+
+void TVOQ_GYVAR_CFG_APP::ShowHistoryState(const HeliData& state)
+{
+    DataLockHolder hold(HeliDataLock);
+    EditData = state;
+    RecordToControls();
+}
+
+void TVOQ_GYVAR_CFG_APP::UndoEdit()
+{
+    if (!UndoAllowed()) return;
+    ControlsToRecord();
+    TakeEditStep();
+    if (const auto state = history.undo()) ShowHistoryState(*state);
+}
+
+void TVOQ_GYVAR_CFG_APP::RedoEdit()
+{
+    if (!UndoAllowed()) return;
+    ControlsToRecord();
+    TakeEditStep();
+    if (const auto state = history.redo()) ShowHistoryState(*state);
 }
 
 } // namespace gyvar

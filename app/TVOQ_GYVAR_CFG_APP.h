@@ -15,6 +15,7 @@
 #include "app/AppOptions.h"
 #include "app/DataLock.h"
 #include "app/Settings.h"
+#include "config/EditHistory.h"
 #include "config/HeliData.h"
 #include "lang/Tlanguage.h"
 #include "link/CComPort.h"
@@ -64,6 +65,10 @@ public:
     void Timer1Timer();
     void AppIdle();
     void UpdateButtons();
+    // Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y: step back and forth through the edited record's history.
+    // Only the pages change; nothing is sent to the unit.
+    void UndoEdit();
+    void RedoEdit();
 
     // The file half of import and export, after the dialog.
     void importFrom(const QString& path);
@@ -99,6 +104,11 @@ private:
     QString ChooseFile(FileDialogTexts* texts);
     void ShowError(const QString& text, QWidget* at);
     void CloseIfAsked();
+    void SetUpUndo();
+    bool UndoAllowed() const;
+    void TakeEditStep();
+    void TakeWholeRecordStep();
+    void ShowHistoryState(const HeliData& state);
 
     std::unique_ptr<Ui::VOQ_GYVAR_CFG_APP> ui;
     AppOptions options_;
@@ -120,6 +130,8 @@ private:
     std::unique_ptr<RecordBinding> binding;
     SkinFrame* skin = nullptr;
     std::vector<std::pair<QSlider*, QLabel*>> valueLabels;
+    std::vector<QSlider*> sliders;  // every track bar and switch of the pages
+    EditHistory history;
     FileDialogTexts* SaveDialog1 = nullptr;
     FileDialogTexts* OpenDialog1 = nullptr;
     QTimer* Timer1 = nullptr;
