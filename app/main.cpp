@@ -27,7 +27,8 @@ gyvar::UnitType unitType(const QString& name)
 int run(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gyvar"));
+    // The name decides the per-user data folder (backups): ~/.local/share/gyvar on Linux.
+    QApplication::setApplicationName(QStringLiteral("gyvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
     QApplication::setApplicationVersion(QStringLiteral(GYVAR_VERSION));
 
