@@ -11,6 +11,8 @@ std::filesystem::path Settings::pathFor(const std::filesystem::path& executable)
     return p;
 }
 
+Settings Settings::AtPath(const std::filesystem::path& file) { return Settings(IniFile(file)); }
+
 std::string Settings::language() const { return ini_.readText("Gui", "Language", "voqhelieng.lng"); }
 std::string Settings::port() const { return ini_.readText("Cfg", "Port", ""); }
 int Settings::writeDelayMs() const { return ini_.readInt("Cfg", "WriteDelay", 5); }

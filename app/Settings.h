@@ -15,6 +15,8 @@ public:
     explicit Settings(const std::filesystem::path& executable);
 
     static std::filesystem::path pathFor(const std::filesystem::path& executable);
+    // The settings of the file at `file` itself (a program that shares another's settings file).
+    static Settings AtPath(const std::filesystem::path& file);
 
     const IniFile& file() const { return ini_; }
 
@@ -25,6 +27,7 @@ public:
     int readTimeoutMs() const;      // "Com"/"ReadTimeout", default 1000
 
 private:
+    explicit Settings(IniFile ini) : ini_(std::move(ini)) {}
     IniFile ini_;
 };
 

@@ -53,16 +53,6 @@ void setTextIfChanged(T* w, const QString& text)
 
 constexpr int kLinkConnected = 3;
 
-QString unitTypeText(std::uint8_t type)
-{
-    switch (type) {
-    case 2: return QStringLiteral("3A");
-    case 3: return QStringLiteral("3D");
-    case 4: return QStringLiteral("RAZO");
-    default: return QStringLiteral("?");
-    }
-}
-
 void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 } // namespace
@@ -389,7 +379,7 @@ void TVOQ_GYVAR_CFG_APP::Timer1Timer()
     if (state == kLinkConnected) {
         setTextIfChanged(ui->StatusBarText1, StatusTexts[3]);
         const std::uint8_t type = ComPortRead->DeviceData()[kUnitTypeOffset];
-        setTextIfChanged(ui->Type, unitTypeText(type));
+        setTextIfChanged(ui->Type, QString::fromLatin1(unitTypeText(type).data(), static_cast<qsizetype>(unitTypeText(type).size())));
         setVisibleIfChanged(ui->Type, true);
         RazoMode = type == 4;
         const int razoTab = ui->Configs->indexOf(ui->TabSheet6);

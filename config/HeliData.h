@@ -32,6 +32,17 @@ inline constexpr HeliData FactoryData = [] {
     return d;
 }();
 
+// The unit type of byte 252 as the window shows it: "3A", "3D", "RAZO", or "?".
+constexpr std::string_view unitTypeText(std::uint8_t type)
+{
+    switch (type) {
+    case 2: return "3A";
+    case 3: return "3D";
+    case 4: return "RAZO";
+    default: return "?";
+    }
+}
+
 // True when the two records differ at any offset of the list in force.
 bool RecordsDiffer(const HeliData& a, const HeliData& b, bool razoMode);
 

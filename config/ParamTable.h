@@ -54,6 +54,7 @@ struct ParamSpec {
     RadioRead radioRead;
     RadioNone radioNone;
     bool razoOnly;                                        // only in RazoParamList
+    std::string_view name;                                // stable name for scripts: the control's, or the group's
 
     constexpr std::size_t controlCount() const
     {
@@ -71,20 +72,20 @@ constexpr ParamSpec track(std::uint8_t off, Page p, std::string_view name, int l
                           bool razo = false)
 {
     const int init = lo > 0 ? lo : (hi < 0 ? hi : 0);
-    return {off, Kind::Track, p, N{name}, M{}, lo, hi, init, fac, RadioRead::None, RadioNone::NotRadio, razo};
+    return {off, Kind::Track, p, N{name}, M{}, lo, hi, init, fac, RadioRead::None, RadioNone::NotRadio, razo, name};
 }
 constexpr ParamSpec reversed(std::uint8_t off, Page p, std::string_view name, int lo, int hi, std::uint8_t fac)
 {
-    return {off, Kind::Reversed, p, N{name}, M{}, lo, hi, lo, fac, RadioRead::None, RadioNone::NotRadio, false};
+    return {off, Kind::Reversed, p, N{name}, M{}, lo, hi, lo, fac, RadioRead::None, RadioNone::NotRadio, false, name};
 }
-constexpr ParamSpec bits(std::uint8_t off, Page p, N names, M masks, std::uint8_t fac)
+constexpr ParamSpec bits(std::uint8_t off, Page p, std::string_view name, N names, M masks, std::uint8_t fac)
 {
-    return {off, Kind::Bits, p, names, masks, 0, 1, 0, fac, RadioRead::None, RadioNone::NotRadio, false};
+    return {off, Kind::Bits, p, names, masks, 0, 1, 0, fac, RadioRead::None, RadioNone::NotRadio, false, name};
 }
-constexpr ParamSpec radio(std::uint8_t off, Page p, N names, int count, std::uint8_t fac, RadioRead rd,
-                          RadioNone none, bool razo = false)
+constexpr ParamSpec radio(std::uint8_t off, Page p, std::string_view name, N names, int count, std::uint8_t fac,
+                          RadioRead rd, RadioNone none, bool razo = false)
 {
-    return {off, Kind::Radio, p, names, M{}, 0, count - 1, 0, fac, rd, none, razo};
+    return {off, Kind::Radio, p, names, M{}, 0, count - 1, 0, fac, rd, none, razo, name};
 }
 } // namespace detail
 
@@ -93,20 +94,20 @@ inline constexpr std::array<ParamSpec, 39> kParams = [] {
     using namespace detail;
     using P = Page;
     return std::array<ParamSpec, 39>{{
-        bits(92, P::Control, N{"StickRevAil", "StickRevEle", "StickRevPit", "StickRevYaw"}, M{1, 2, 4, 8}, 6),
+        bits(92, P::Control, "StickReverse", N{"StickRevAil", "StickRevEle", "StickRevPit", "StickRevYaw"}, M{1, 2, 4, 8}, 6),
         track(151, P::Servo, "TrimAil", -125, 125, 0),
         track(152, P::Servo, "TrimEle", -125, 125, 0),
         track(154, P::Servo, "TrimTail", -125, 125, 0),
         track(153, P::Servo, "TravelPitoff", -125, 125, 0),
-        radio(125, P::Mounting, N{"OrientRight", "OrientFront", "OrientLeft", "OrientRear"}, 4, 0,
+        radio(125, P::Mounting, "Orientation", N{"OrientRight", "OrientFront", "OrientLeft", "OrientRear"}, 4, 0,
               RadioRead::ExactOrKeep, RadioNone::Keep),
-        radio(126, P::Mounting, N{"RotorRight", "RotorLeft"}, 2, 0, RadioRead::ZeroOrLast, RadioNone::Last),
+        radio(126, P::Mounting, "RotorDirection", N{"RotorRight", "RotorLeft"}, 2, 0, RadioRead::ZeroOrLast, RadioNone::Last),
         track(110, P::Control, "TravelAil", 30, 125, 100),
         track(111, P::Control, "TravelEle", 30, 125, 100),
         track(109, P::Control, "TravelPit", 30, 125, 100),
-        radio(122, P::Mounting, N{"SwashCCPM", "SwashTri120", "SwashTri140", "SwashH4_90", "SwashH4_90_45"}, 5, 1,
+        radio(122, P::Mounting, "Swashplate", N{"SwashCCPM", "SwashTri120", "SwashTri140", "SwashH4_90", "SwashH4_90_45"}, 5, 1,
               RadioRead::ExactOrKeep, RadioNone::Keep),
-        bits(123, P::Servo, N{"SwashServo1", "SwashServo2", "SwashServo3", "SwashServo5", "SwashServo4"},
+        bits(123, P::Servo, "ServoReverse", N{"SwashServo1", "SwashServo2", "SwashServo3", "SwashServo5", "SwashServo4"},
              M{0x01, 0x02, 0x04, 0x08, 0x20}, 8),
         track(119, P::Servo, "Trim4", -125, 125, 0),
         track(187, P::TailGyro, "GyroSense", -100, 100, 70),
@@ -117,7 +118,7 @@ inline constexpr std::array<ParamSpec, 39> kParams = [] {
         track(185, P::TailGyro, "DiffGain", 0, 10, 4),
         reversed(188, P::TailGyro, "HaltDelay", 2, 10, 6),
         track(182, P::TailGyro, "AngelRange", 2, 10, 6),
-        radio(130, P::TailGyro, N{"AuxTailGyro", "AuxAutoTrim", "AuxSwitch"}, 3, 0, RadioRead::AlwaysFirst,
+        radio(130, P::TailGyro, "AuxChannel", N{"AuxTailGyro", "AuxAutoTrim", "AuxSwitch"}, 3, 0, RadioRead::AlwaysFirst,
               RadioNone::Keep),
         track(128, P::Advance, "PilotChannel", -100, 100, 70),
         track(149, P::Advance, "NeutralRoll", 0, 10, 4),
@@ -129,7 +130,7 @@ inline constexpr std::array<ParamSpec, 39> kParams = [] {
         track(230, P::Advance, "EleGain", 3, 10, 8),
         track(227, P::Advance, "StickResponse", 3, 10, 8),
         track(221, P::Advance, "PositioningSpeed", 3, 10, 8),
-        radio(233, P::Razo, N{"RigOff", "RigNormal", "RigFader", "RigExtrem"}, 4, 0, RadioRead::ElseFirst,
+        radio(233, P::Razo, "RazoMode", N{"RigOff", "RigNormal", "RigFader", "RigExtrem"}, 4, 0, RadioRead::ElseFirst,
               RadioNone::Zero, true),
         track(224, P::Razo, "RigidAilGain", 0, 14, 7, true),
         track(225, P::Razo, "RigidEleGain", 0, 14, 7, true),
@@ -177,6 +178,24 @@ static_assert([] {
 constexpr std::span<const std::uint8_t> paramList(bool razoMode)
 {
     return razoMode ? std::span<const std::uint8_t>(RazoParamList) : std::span<const std::uint8_t>(BaseParamList);
+}
+
+// No two rows share a name.
+static_assert([] {
+    for (std::size_t i = 0; i < kParams.size(); ++i) {
+        if (kParams[i].name.empty()) return false;
+        for (std::size_t j = i + 1; j < kParams.size(); ++j)
+            if (kParams[i].name == kParams[j].name) return false;
+    }
+    return true;
+}());
+
+// The row at a record offset, or nullptr.
+constexpr const ParamSpec* findParamByOffset(std::size_t offset)
+{
+    for (const auto& p : kParams)
+        if (p.offset == offset) return &p;
+    return nullptr;
 }
 
 // The row of a control by object name, or nullptr.

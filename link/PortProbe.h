@@ -1,7 +1,8 @@
 #pragma once
 // Probing one port as the scan does: open it on its own (the link port is not involved), send the
 // probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. A port that
-// keeps talking without one is given up after about a second or 512 bytes. Never throws: a port that
+// keeps talking without one is given up after about a second or 1024 bytes: a unit that still
+// streams from an earlier connection answers only after the record in flight (513 bytes). Never throws: a port that
 // fails in any way is reported as failed, with the reason, so the scan can tell the pilot about a
 // missing permission or a port another program holds.
 
@@ -27,7 +28,7 @@ struct ProbeResult {
 class PortProbe {
 public:
     static constexpr std::uint8_t kAnswerByte = 0x2D;
-    static constexpr std::size_t kMaxBytes = 512;
+    static constexpr std::size_t kMaxBytes = 1024;
     static constexpr std::chrono::milliseconds kMaxTime{1000};
 
     // `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.

@@ -34,6 +34,7 @@ void TComPortRead::SetPaused(bool paused)
     if (paused) {
         cv_.wait(lock, [this] { return !inPort_; });
     } else {
+        restartDecoder_ = true;
         cv_.notify_all();
     }
 }
@@ -54,6 +55,20 @@ HeliData TComPortRead::DeviceData() const
 {
     const std::lock_guard lock(dataMutex_);
     return deviceData_;
+}
+
+std::uint64_t TComPortRead::RecordCount() const
+{
+    const std::lock_guard lock(dataMutex_);
+    return records_;
+}
+
+bool TComPortRead::WaitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, HeliData& out) const
+{
+    std::unique_lock lock(dataMutex_);
+    if (!recordCv_.wait_for(lock, timeout, [&] { return records_ > seen; })) return false;
+    out = deviceData_;
+    return true;
 }
 
 // Claims the port for one access. With `wait`, sleeps while paused or closed (false only when
@@ -134,13 +149,16 @@ void TComPortRead::run()
 
 void TComPortRead::handleByte(std::uint8_t b)
 {
+    if (restartDecoder_.exchange(false)) decoder_ = StreamDecoder{};
     const StreamDecoder::Step step = decoder_.feed(b);
     if (b != 0 && linkState_ != 3) linkState_ = 2;
     if (step.record) {
         {
             const std::lock_guard lock(dataMutex_);
             deviceData_ = decoder_.record();
+            ++records_;
         }
+        recordCv_.notify_all();
         linkState_ = 3;
         // Marked before the tick runs, so that a ClearNotified() during the tick is not lost.
         if (!notified_.exchange(true) && tick_) tick_();

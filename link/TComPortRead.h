@@ -13,6 +13,7 @@
 // while a tick may be waiting there (a blocking call that thread never serves cannot return).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,12 @@ public:
     // A copy of the last complete record (all zero before the first).
     HeliData DeviceData() const;
 
+    // Complete records decoded so far.
+    std::uint64_t RecordCount() const;
+    // Waits up to `timeout` until more than `seen` records have been decoded; the newest one goes
+    // into `out`. False when none came in time.
+    bool WaitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, HeliData& out) const;
+
     // The next complete record runs the tick again.
     void ClearNotified() { notified_ = false; }
     bool Notified() const { return notified_.load(); }
@@ -78,7 +85,12 @@ private:
     std::string status_ = kNoStatus;
 
     mutable std::mutex dataMutex_;
+    mutable std::condition_variable recordCv_;
     HeliData deviceData_{};
+    std::uint64_t records_ = 0;
+    // Set on resuming: half-bytes gathered before a pause belong to a record the unit never
+    // finished, so the decoder starts over at the next end byte.
+    std::atomic<bool> restartDecoder_{false};
 
     StreamDecoder decoder_;  // the thread's own
     std::thread thread_;

@@ -7,6 +7,7 @@ GYVAR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev
+  libcli11-dev nlohmann-json3-dev   # gyvar-cli: command line and JSON (header-only)
   clang libclang-rt-14-dev
   fonts-liberation
   xvfb xauth imagemagick

@@ -117,6 +117,12 @@ void VirtualUnit::SetBytesPerSecond(int rate)
     rate_ = std::max(1, rate);
 }
 
+void VirtualUnit::SetRefusedOffset(int offset)
+{
+    const std::lock_guard lock(mutex_);
+    refused_ = offset;
+}
+
 void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& bytes)
 {
     {
@@ -233,7 +239,8 @@ void VirtualUnit::finishFrame(bool complete)
              frame_[i + 3] == static_cast<std::uint8_t>(frame_[i + 2] + 1);
     }
     if (ok) {
-        for (std::size_t i = 1; i + 4 <= groupsEnd; i += 4) record_[frame_[i]] = frame_[i + 2];
+        for (std::size_t i = 1; i + 4 <= groupsEnd; i += 4)
+            if (frame_[i] != refused_) record_[frame_[i]] = frame_[i + 2];
     }
     saves_.push_back(SaveFrame{frame_, ok});
     frame_.clear();

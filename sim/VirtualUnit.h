@@ -56,6 +56,8 @@ public:
     void SetChatterAfterStop(bool on);      // keep sending after 0xF7 (never silent for handshake mode 2)
     void SetRecordDataBytes(int n);         // half-bytes per streamed record: 512, or 511/513 to break them
     void SetBytesPerSecond(int rate);       // line pacing; 1920 at start
+    // A save keeps the old byte at this offset (the unit refuses that one parameter); -1: none.
+    void SetRefusedOffset(int offset);
     void InjectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
     void StartStreaming();                  // as if the open command had come
     // The cable is pulled: both ends of the pseudo-terminal close and the unit's thread ends.
@@ -103,6 +105,7 @@ private:
     bool flooding_ = false;
     int dataBytes_ = kRecordDataBytes;
     int rate_ = kLineBytesPerSecond;
+    int refused_ = -1;
     State state_ = State::Idle;
     State beforeCommand_ = State::Idle;
     std::deque<std::uint8_t> out_;

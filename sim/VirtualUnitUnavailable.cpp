@@ -23,6 +23,7 @@ void VirtualUnit::SetEchoHandshake(bool on) { echo_ = on; }
 void VirtualUnit::SetChatterAfterStop(bool on) { chatter_ = on; }
 void VirtualUnit::SetRecordDataBytes(int n) { dataBytes_ = n; }
 void VirtualUnit::SetBytesPerSecond(int rate) { rate_ = rate; }
+void VirtualUnit::SetRefusedOffset(int offset) { refused_ = offset; }
 void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& /*bytes*/) {}
 void VirtualUnit::StartStreaming() {}
 void VirtualUnit::Unplug() {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "link/CComPort.h"
 #include "link/LinkSetup.h"
@@ -47,6 +48,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"Silent", ProbeReply::Silent, ProbeOutcome::NotAnswered},
                       ProbeCase{"FloodGivenUp", ProbeReply::Flood, ProbeOutcome::NotAnswered}),
     [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
+
+// A program that ends leaves the unit streaming; the next one's probe is answered after the record
+// in flight, wherever in that record it lands.
+TEST(PortProbeTest, StreamingUnitIsFound)
+{
+    VirtualUnit unit;
+    unit.StartStreaming();
+    PortSlots::set({unit.DevicePath()});
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(unit.WaitForRecords(static_cast<std::size_t>(i + 1), 10s));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60 * i));
+        EXPECT_EQ(PortProbe::Probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered) << "probe " << i;
+    }
+    PortSlots::set({});
+}
 
 TEST(PortProbeTest, FailuresCarryTheReason)
 {

@@ -184,6 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"FirstGroupBad", {92, 92, 0x07, 0x08, 151, 150, 0xFF, 0x00}, false}),
     [](const ::testing::TestParamInfo<FrameCase>& i) { return std::string(i.param.name); });
 
+TEST_F(VirtualUnitTest, RefusedParameterKeepsItsOldValue)
+{
+    VirtualUnit unit;
+    unit.SetRefusedOffset(151);
+    open(unit);
+    const HeliData before = unit.Record();
+    send({0xFA, 0x41, 0xF7, 0xFA, 92, 91, 0x07, 0x08, 151, 150, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xF8});
+    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
+    EXPECT_TRUE(unit.Saves()[0].accepted);  // the frame was right: the unit just kept its own value
+    EXPECT_EQ(unit.Record()[92], 0x07);
+    EXPECT_EQ(unit.Record()[151], before[151]);
+}
+
 TEST_F(VirtualUnitTest, StalledFrameIsRefused)
 {
     VirtualUnit unit;

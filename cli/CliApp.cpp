@@ -1,0 +1,390 @@
+#include "cli/CliApp.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <system_error>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "app/Settings.h"
+#include "cli/CliPlatform.h"
+#include "cli/RecordReport.h"
+#include "cli/UnitLink.h"
+#include "config/BackupStore.h"
+#include "config/ConfigFile.h"
+#include "config/ParamTexts.h"
+#include "config/RecordComparison.h"
+#include "lang/Tlanguage.h"
+#include "link/PortCandidates.h"
+#include "link/SaveVerifier.h"
+#include "link/SerialBackend.h"
+#include "link/SystemPorts.h"
+#include "sim/VirtualUnit.h"
+
+namespace gyvar {
+
+namespace {
+
+constexpr const char* kUnitSource = "unit:";
+
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void onInterrupt(int) { gInterrupted = 1; }
+
+const char* const kFooter = R"(Ports:
+  Without --port, the cable is looked for as the window looks for it: the devices
+  of GYVAR_PORTS (colon-separated) first, then the system's serial ports (USB
+  adapters first; COM1 to COM31 on Windows). With --port, only the ports given
+  are tried, in the order given.
+
+Settings and texts:
+  The settings file is gyvar.INI beside the program (or --settings FILE):
+  [Cfg] WriteDelay, RxTx and [Com] ReadTimeout time the link as in the window;
+  [Gui] Language names the language file, beside the settings file, whose
+  texts show and diff print. Without them: English, 5 ms, handshake 2, 1000 ms.
+
+Backups:
+  write keeps the unit's record before saving, in the per-user data folder:
+  $XDG_DATA_HOME/gyvar/backups (~/.local/share/gyvar/backups; on Windows
+  %APPDATA%\gyvar\backups), as unit-YYYYMMDD-HHMMSS-TYPE.cfg, newest 100.
+
+JSON (--json, format 1):
+  show: {"format":1,"razo":BOOL,"parameters":[{"name","offset","page",
+         "caption","raw","value","text"},...]}
+  diff: {"format":1,"razo":BOOL,"differences":[{"name","offset","page",
+         "caption","a":{"raw","value","text"},"b":{...}},...]}
+  ports: [{"slot","device","vendorId","productId","description","usable",
+          "problem","reason"},...]
+  name: the parameter's name in the parameter table; raw: the byte; value: the
+  number the window shows (track bar position, index of the chosen button, or
+  the switch byte; null when no button would be chosen); text: as shown.
+
+Exit codes:
+  0  success
+  1  differences found (diff) or verification failed (write)
+  2  usage error
+  3  no cable or no answer
+  4  file error
+)";
+
+// The settings file: gyvar.INI beside the program, shared with the window, or one named on the
+// command line. The language file lies beside it, as the window's lies beside the window program.
+struct Context {
+    std::optional<Settings> settings;
+    std::optional<Tlanguage> language;
+    std::optional<ParamTexts> texts;
+
+    void open(const std::filesystem::path& executable, const std::string& chosen)
+    {
+        const std::filesystem::path file =
+            chosen.empty() ? Settings::pathFor(executable.parent_path() / "gyvar") : std::filesystem::path(chosen);
+        settings = Settings::AtPath(file);
+        language.emplace(file.parent_path() / settings->language());
+        texts.emplace(&*language);
+    }
+    TransferSettings transfer() const
+    {
+        TransferSettings t;
+        t.writeDelayMs = settings->writeDelayMs();
+        t.rxTxMode = settings->rxTxMode();
+        return t;
+    }
+};
+
+std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
+{
+    if (!given.empty()) return PortCandidates::Compose(given, "", {});
+    const char* env = std::getenv("GYVAR_PORTS");
+    std::vector<std::string> system;
+    for (const auto& info : SystemPorts::List()) system.push_back(info.device);
+    return PortCandidates::Compose({}, env != nullptr ? env : "", system);
+}
+
+std::string fileError(const std::string& path, const ConfigFileResult& r, const Tlanguage& language)
+{
+    if (r.status == ConfigFileResult::Status::WrongSize)
+        return path + ": " + language.commonString(CommonString::FileFormatError) + " (a configuration file has 256 bytes)";
+    std::string text = language.commonString(CommonString::CannotReadFile);
+    const auto at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, r.reason);
+    return path + ": " + text;
+}
+
+} // namespace
+
+CliApp::CliApp(std::filesystem::path executable, std::ostream& out, std::ostream& err)
+    : executable_(std::move(executable)), out_(out), err_(err)
+{
+}
+
+int CliApp::Run(int argc, const char* const* argv)
+{
+    CLI::App app{"gyvar-cli: read, write, show and compare the configuration of a VOQ Gyvar\n"
+                 "flybarless unit over its USB link cable, or run a virtual unit.",
+                 "gyvar-cli"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("gyvar-cli ") + GYVAR_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::string settingsPath;
+    app.add_option("--settings", settingsPath, "Read this settings file instead of gyvar.INI beside the program")
+        ->type_name("FILE");
+
+    std::vector<std::string> ports;
+    bool json = false;
+    std::string outFile;
+    std::string inFile;
+    bool noVerify = false;
+    std::string a;
+    std::string b;
+    std::string simType = "RAZO";
+
+    auto* cPorts = app.add_subcommand("ports", "List the ports the scan would try, in order, and whether this user "
+                                               "can open each");
+    cPorts->add_option("--port", ports, "Only this device (repeatable)")->type_name("DEV");
+    cPorts->add_flag("--json", json, "JSON output");
+
+    auto* cRead = app.add_subcommand("read", "Find the cable, wait for the unit's record and write it as a "
+                                             "configuration file (stdout without -o); the unit type goes to stderr");
+    cRead->add_option("--port", ports, "Only try this device (repeatable)")->type_name("DEV");
+    cRead->add_option("-o,--output", outFile, "Write the record to FILE.cfg")->type_name("FILE.cfg");
+
+    auto* cWrite = app.add_subcommand("write", "Back up the unit's record, save FILE.cfg to the unit as the window's "
+                                               "Save does, then verify it against the unit's next record");
+    cWrite->add_option("file", inFile, "The configuration file to save")->required()->type_name("FILE.cfg");
+    cWrite->add_option("--port", ports, "Only try this device (repeatable)")->type_name("DEV");
+    cWrite->add_flag("--no-verify", noVerify, "Do not wait for the unit's record to check the save");
+
+    auto* cShow = app.add_subcommand("show", "The parameters of FILE.cfg by page, with captions and values as the "
+                                             "window shows them");
+    cShow->add_option("file", inFile, "A configuration file, or unit: for the unit's record")
+        ->required()
+        ->type_name("FILE.cfg");
+    cShow->add_option("--port", ports, "Only try this device for unit: (repeatable)")->type_name("DEV");
+    cShow->add_flag("--json", json, "JSON output");
+
+    auto* cDiff = app.add_subcommand("diff", "The parameters that differ between A and B; either may be unit: "
+                                             "(read from the cable). Exit code 1 when any differ");
+    cDiff->add_option("a", a, "First record: FILE.cfg or unit:")->required()->type_name("A");
+    cDiff->add_option("b", b, "Second record: FILE.cfg or unit:")->required()->type_name("B");
+    cDiff->add_option("--port", ports, "Only try this device for unit: (repeatable)")->type_name("DEV");
+    cDiff->add_flag("--json", json, "JSON output");
+
+    auto* cSim = app.add_subcommand("simulate", "Start a virtual unit, print its device path on the first line and "
+                                                "run until interrupted");
+    cSim->add_option("--type", simType, "Unit type")->check(CLI::IsMember({"3A", "3D", "RAZO"}, CLI::ignore_case))
+        ->type_name("3A|3D|RAZO");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out_ << app.help();
+        return kOk;
+    } catch (const CLI::CallForAllHelp&) {
+        out_ << app.help("", CLI::AppFormatMode::All);
+        return kOk;
+    } catch (const CLI::CallForVersion& e) {
+        out_ << e.what() << "\n";
+        return kOk;
+    } catch (const CLI::ParseError& e) {
+        err_ << "gyvar-cli: " << e.what() << " (see gyvar-cli --help)\n";
+        return kUsage;
+    }
+
+    CliPlatform::Utf8Console();
+    Context ctx;
+    ctx.open(executable_, settingsPath);
+    const ParamTexts& texts = *ctx.texts;
+    const Tlanguage& language = *ctx.language;
+    auto fail = [this](int code, const std::string& message) {
+        err_ << "gyvar-cli: " << message << "\n";
+        return code;
+    };
+
+    if (cPorts->parsed()) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        int slot = 0;
+        for (const auto& device : candidatePorts(ports)) {
+            ++slot;
+            const SerialPortInfo info = SystemPorts::Describe(device);
+            std::string problem;
+            std::string reason;
+            auto backend = makeSerialBackend();
+            if (backend->open(device)) {
+                backend->close();
+            } else {
+                const int e = backend->error();
+                if (e == EACCES) {
+                    problem = "permission";
+                    reason = "no permission";
+                } else if (e == EBUSY) {
+                    problem = "busy";
+                    const std::string holder = deviceHolder(device);
+                    reason = "in use" + (holder.empty() ? std::string() : " by " + holder);
+                } else if (e == ENOENT) {
+                    problem = "missing";
+                    reason = "no such device";
+                } else {
+                    problem = "other";
+                    reason = std::generic_category().message(e);
+                }
+            }
+            if (json) {
+                nlohmann::ordered_json j;
+                j["slot"] = slot;
+                j["device"] = device;
+                j["vendorId"] = info.vendorId;
+                j["productId"] = info.productId;
+                j["description"] = info.description;
+                j["usable"] = problem.empty();
+                j["problem"] = problem;
+                j["reason"] = reason;
+                list.push_back(std::move(j));
+                continue;
+            }
+            out_ << slot << " " << device;
+            if (!info.vendorId.empty()) out_ << " [" << info.vendorId << ":" << info.productId;
+            if (!info.description.empty()) out_ << (info.vendorId.empty() ? " [" : " ") << info.description;
+            if (!info.vendorId.empty() || !info.description.empty()) out_ << "]";
+            out_ << ": " << (problem.empty() ? "can be opened" : reason) << "\n";
+        }
+        if (json) out_ << list.dump(2) << "\n";
+        return kOk;
+    }
+
+    if (cSim->parsed()) {
+        std::string t = simType;
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const UnitType type = t == "3A" ? UnitType::Type3A : (t == "3D" ? UnitType::Type3D : UnitType::Razo);
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+        try {
+            VirtualUnit unit(type);
+            out_ << unit.DevicePath() << std::endl;
+            while (gInterrupted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } catch (const std::exception& e) {
+            return fail(kNoUnit, e.what());
+        }
+        return kOk;
+    }
+
+    // Records from files or from the unit; the unit is connected once, when first needed.
+    std::optional<UnitLink> link;
+    auto connect = [&]() -> std::optional<std::string> {
+        if (link) return std::nullopt;
+        link.emplace(language);
+        const LinkFailure f = link->Connect(candidatePorts(ports), ctx.settings->readTimeoutMs());
+        if (f.failed) return f.message;
+        return std::nullopt;
+    };
+    struct Loaded {
+        HeliData record{};
+        bool fromUnit = false;
+    };
+    auto load = [&](const std::string& source, Loaded& into, int& code) -> bool {
+        if (source == kUnitSource) {
+            if (const auto problem = connect()) {
+                code = fail(kNoUnit, *problem);
+                return false;
+            }
+            into.record = link->Record();
+            into.fromUnit = true;
+            return true;
+        }
+        const ConfigFileResult r = ConfigFile::Read(source, into.record);
+        if (!r.ok()) {
+            code = fail(kFileError, fileError(source, r, language));
+            return false;
+        }
+        return true;
+    };
+
+    if (cRead->parsed()) {
+        if (const auto problem = connect()) return fail(kNoUnit, *problem);
+        const HeliData record = link->Record();
+        const HeliData image = ConfigFileImage(record, link->RazoMode());
+        if (outFile.empty()) {
+            CliPlatform::BinaryStdout();
+            out_.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+            out_.flush();
+            if (!out_) return fail(kFileError, "cannot write to standard output");
+        } else {
+            const ConfigFileResult r = ConfigFile::Write(outFile, image);
+            if (!r.ok()) return fail(kFileError, outFile + ": " + r.reason);
+        }
+        err_ << unitTypeText(record[kUnitTypeOffset]) << "\n";
+        return kOk;
+    }
+
+    if (cShow->parsed()) {
+        Loaded l;
+        int code = kOk;
+        if (!load(inFile, l, code)) return code;
+        const bool razo = l.fromUnit ? l.record[kUnitTypeOffset] == 4 : RecordComparison::LooksRazo(l.record);
+        if (json) out_ << RecordReport::ShowJson(l.record, razo, texts).dump(2) << "\n";
+        else out_ << RecordReport::ShowText(l.record, razo, texts);
+        return kOk;
+    }
+
+    if (cDiff->parsed()) {
+        Loaded la;
+        Loaded lb;
+        int code = kOk;
+        if (!load(a, la, code) || !load(b, lb, code)) return code;
+        // A unit decides the list in force, as in the window; two files by what they hold.
+        bool razo = RecordComparison::LooksRazo(la.record) || RecordComparison::LooksRazo(lb.record);
+        if (la.fromUnit || lb.fromUnit) razo = link->RazoMode();
+        const auto differences = RecordComparison::Compare(la.record, lb.record, razo, texts);
+        if (json) out_ << RecordReport::DiffJson(differences, razo).dump(2) << "\n";
+        else out_ << RecordReport::DiffText(differences);
+        return differences.empty() ? kOk : kDiffers;
+    }
+
+    if (cWrite->parsed()) {
+        Loaded file;
+        int code = kOk;
+        if (!load(inFile, file, code)) return code;
+        if (const auto problem = connect()) return fail(kNoUnit, *problem);
+        const HeliData before = link->Record();
+        const bool razo = link->RazoMode();
+
+        // The unit's settings as they were, before anything is sent. A backup that cannot be
+        // written does not stop the save.
+        const BackupResult backup = BackupStore().Keep(before, razo);
+        if (backup.status == BackupResult::Status::Failed)
+            err_ << "gyvar-cli: no backup was written: " << backup.reason << "\n";
+        else if (backup.status == BackupResult::Status::Written)
+            err_ << "Backup: " << backup.file.string() << "\n";
+
+        std::uint64_t recordsAfter = 0;
+        const LinkFailure saved = link->Save(file.record, razo, ctx.transfer(), recordsAfter);
+        if (saved.failed) return fail(kNoUnit, saved.message);
+        if (noVerify) {
+            err_ << "Saved.\n";
+            return kOk;
+        }
+        const SaveCheck check = SaveVerifier::Verify(link->Reader(), recordsAfter, file.record, razo, texts);
+        switch (check.status) {
+        case SaveCheck::Status::Verified: err_ << "Saved and verified.\n"; return kOk;
+        case SaveCheck::Status::NoRecord:
+            return fail(kNoUnit, "the save could not be checked: the unit sent no record within " +
+                                     std::to_string(SaveVerifier::kWait.count() / 1000) + " s.");
+        case SaveCheck::Status::Differs: break;
+        }
+        std::string text = "the unit did not take every value: ";
+        for (std::size_t i = 0; i < check.differences.size(); ++i) {
+            const auto& d = check.differences[i];
+            text += (i == 0 ? "" : "; ") + d.page + " / " + d.caption + ": sent " + d.shownA + ", unit holds " + d.shownB;
+        }
+        return fail(kDiffers, text + ".");
+    }
+    return kUsage;
+}
+
+} // namespace gyvar

@@ -1,0 +1,102 @@
+#include "cli/RecordReport.h"
+
+#include "config/ParamCaptions.h"
+
+namespace gyvar {
+
+namespace {
+
+constexpr int kJsonFormat = 1;
+
+nlohmann::ordered_json valueJson(const ParamSpec& p, std::uint8_t raw, const std::string& text)
+{
+    nlohmann::ordered_json v;
+    v["raw"] = raw;
+    const auto number = ParamTexts::Number(p, raw);
+    if (number) v["value"] = *number;
+    else v["value"] = nullptr;
+    v["text"] = text;
+    return v;
+}
+
+} // namespace
+
+const char* RecordReport::PageName(Page page)
+{
+    switch (page) {
+    case Page::Mounting: return "Mounting";
+    case Page::Servo: return "Servo";
+    case Page::Control: return "Control";
+    case Page::TailGyro: return "TailGyro";
+    case Page::Advance: return "Advance";
+    case Page::Razo: return "Razo";
+    }
+    return "";
+}
+
+std::string RecordReport::ShowText(const HeliData& record, bool razoMode, const ParamTexts& texts)
+{
+    std::string out;
+    std::string page;
+    for (const ParamCaption& c : kParamCaptions) {
+        const ParamSpec& p = *findParamByOffset(c.offset);
+        if (p.razoOnly && !razoMode) continue;
+        const std::string thisPage = texts.Page(p);
+        if (thisPage != page || out.empty()) {
+            page = thisPage;
+            out += page + "\n";
+        }
+        out += "  " + texts.Caption(p) + ": " + texts.Value(p, record[p.offset]) + "\n";
+    }
+    return out;
+}
+
+nlohmann::ordered_json RecordReport::ShowJson(const HeliData& record, bool razoMode, const ParamTexts& texts)
+{
+    nlohmann::ordered_json out;
+    out["format"] = kJsonFormat;
+    out["razo"] = razoMode;
+    out["parameters"] = nlohmann::ordered_json::array();
+    for (const ParamCaption& c : kParamCaptions) {
+        const ParamSpec& p = *findParamByOffset(c.offset);
+        if (p.razoOnly && !razoMode) continue;
+        nlohmann::ordered_json j;
+        j["name"] = p.name;
+        j["offset"] = p.offset;
+        j["page"] = PageName(p.page);
+        j["caption"] = texts.Caption(p);
+        const auto v = valueJson(p, record[p.offset], texts.Value(p, record[p.offset]));
+        for (const auto& [k, x] : v.items()) j[k] = x;
+        out["parameters"].push_back(std::move(j));
+    }
+    return out;
+}
+
+std::string RecordReport::DiffText(const std::vector<ParamDifference>& differences)
+{
+    std::string out;
+    for (const auto& d : differences)
+        out += d.page + " / " + d.caption + ": " + d.shownA + " -> " + d.shownB + "\n";
+    return out;
+}
+
+nlohmann::ordered_json RecordReport::DiffJson(const std::vector<ParamDifference>& differences, bool razoMode)
+{
+    nlohmann::ordered_json out;
+    out["format"] = kJsonFormat;
+    out["razo"] = razoMode;
+    out["differences"] = nlohmann::ordered_json::array();
+    for (const auto& d : differences) {
+        nlohmann::ordered_json j;
+        j["name"] = d.param->name;
+        j["offset"] = d.param->offset;
+        j["page"] = PageName(d.param->page);
+        j["caption"] = d.caption;
+        j["a"] = valueJson(*d.param, d.rawA, d.shownA);
+        j["b"] = valueJson(*d.param, d.rawB, d.shownB);
+        out["differences"].push_back(std::move(j));
+    }
+    return out;
+}
+
+} // namespace gyvar

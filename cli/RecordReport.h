@@ -1,0 +1,32 @@
+#pragma once
+// What `show` and `diff` print: as text in the language of the language file, or as JSON whose
+// names come from the parameter table and whose values are numbers.
+//
+// Text of show:  one line per page ("Servo"), then "  caption: value" per parameter, in the
+//                window's order.
+// Text of diff:  "page / caption: value in A -> value in B" per parameter that differs, in the
+//                order of the parameter list.
+// JSON: see cli/README.md.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/HeliData.h"
+#include "config/ParamTexts.h"
+#include "config/RecordComparison.h"
+
+namespace gyvar {
+
+class RecordReport {
+public:
+    static std::string ShowText(const HeliData& record, bool razoMode, const ParamTexts& texts);
+    static nlohmann::ordered_json ShowJson(const HeliData& record, bool razoMode, const ParamTexts& texts);
+    static std::string DiffText(const std::vector<ParamDifference>& differences);
+    static nlohmann::ordered_json DiffJson(const std::vector<ParamDifference>& differences, bool razoMode);
+    // The stable page name of the JSON ("Mounting", "Servo", "Control", "TailGyro", "Advance", "Razo").
+    static const char* PageName(Page page);
+};
+
+} // namespace gyvar

@@ -1,0 +1,112 @@
+#include "cli/UnitLink.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "lang/Tlanguage.h"
+#include "link/LinkSetup.h"
+#include "link/PortProbe.h"
+#include "link/PortSlots.h"
+
+namespace gyvar {
+
+namespace {
+
+std::string replaceArg(std::string text, const std::string& arg1, const std::string& arg2 = {})
+{
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", arg1}, {"%2", arg2}}) {
+        const auto at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+} // namespace
+
+UnitLink::UnitLink(const Tlanguage& language)
+    : language_(language), reader_(std::make_unique<TComPortRead>(port_, nullptr))
+{
+}
+
+UnitLink::~UnitLink()
+{
+    // The thread reads the port: it goes first.
+    reader_.reset();
+}
+
+LinkFailure UnitLink::Connect(const std::vector<std::string>& slots, int readTimeoutMs)
+{
+    PortSlots::set(slots);
+    const int count = PortSlots::count();
+    int found = 0;
+    std::string why;  // about the first port that could not be used
+    for (int n = 1; n <= count && found == 0; ++n) {
+        const ProbeResult r = PortProbe::Probe(n, readTimeoutMs);
+        if (r.outcome == ProbeOutcome::Answered) {
+            found = n;
+        } else if (r.outcome == ProbeOutcome::Failed && why.empty()) {
+            if (r.error == EACCES) {
+                why = replaceArg(language_.commonString(CommonString::PortNoPermission), r.device);
+            } else if (r.error == EBUSY) {
+                const std::string holder = deviceHolder(r.device);
+                why = replaceArg(language_.commonString(CommonString::PortInUse), r.device,
+                                 holder.empty() ? std::string() : " (" + holder + ")");
+            } else if (r.error != 0) {
+                why = r.device + ": " + std::generic_category().message(r.error) + ".";
+            } else {
+                why = r.device + ": " + r.message;
+            }
+        }
+    }
+    if (found == 0) {
+        std::string text = language_.commonString(CommonString::LinkLineNotFound);
+        if (count == 0) text += " No serial port to try.";
+        if (!why.empty()) text += " " + why;
+        return {true, text};
+    }
+    device_ = PortSlots::device(found);
+    try {
+        reader_->SetPaused(true);
+        if (!LinkSetup::Open(port_, found, readTimeoutMs)) return {true, device_ + ": the cable was pulled."};
+        reader_->SetPaused(false);
+    } catch (const std::exception& e) {
+        return {true, device_ + ": " + e.what()};
+    }
+    HeliData first{};
+    if (!reader_->WaitForRecord(0, kFirstRecordWait, first)) {
+        if (port_.Lost()) return {true, device_ + ": the cable was pulled."};
+        return {true, device_ + ": the unit answered but sent no configuration within " +
+                          std::to_string(kFirstRecordWait.count() / 1000) + " s."};
+    }
+    return {};
+}
+
+HeliData UnitLink::Record() const { return reader_->DeviceData(); }
+
+LinkFailure UnitLink::Save(const HeliData& edit, bool razoMode, const TransferSettings& settings,
+                           std::uint64_t& recordsAfter)
+{
+    TransferHooks hooks;
+    hooks.pause = [this] { reader_->SetPaused(true); };
+    hooks.resume = [this, &recordsAfter] {
+        recordsAfter = reader_->RecordCount();
+        reader_->ClearNotified();
+        reader_->SetPaused(false);
+    };
+    TransferResult result = TransferResult::Done;
+    try {
+        ConfigTransfer transfer(port_, hooks);
+        result = transfer.Run(ConfigTransfer::PairList(edit, razoMode), settings);
+    } catch (const std::exception& e) {
+        return {true, device_ + ": " + e.what()};
+    }
+    switch (result) {
+    case TransferResult::Done: return {};
+    case TransferResult::CableRemoved: return {true, device_ + ": the cable was pulled during the save."};
+    case TransferResult::NoAnswer:
+    case TransferResult::WriteFailed: break;
+    }
+    return {true, language_.commonString(CommonString::UnitDidNotAnswer)};
+}
+
+} // namespace gyvar

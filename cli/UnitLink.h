@@ -1,0 +1,57 @@
+#pragma once
+// gyvar-cli's link to the unit: the scan over the candidate ports (probe 0xFA 0x44, answer 0x2D),
+// the link port set up as the window sets it up, the receive thread, and the window's paced save.
+// Every wait is bounded; every failure comes back as a result with one line for the pilot.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/HeliData.h"
+#include "link/CComPort.h"
+#include "link/ConfigTransfer.h"
+#include "link/TComPortRead.h"
+
+namespace gyvar {
+
+class Tlanguage;
+
+struct LinkFailure {
+    bool failed = false;
+    std::string message;  // one line
+};
+
+class UnitLink {
+public:
+    // The unit streams a record every 267 ms once the port is open; a little over ten of them.
+    static constexpr std::chrono::milliseconds kFirstRecordWait{3000};
+
+    explicit UnitLink(const Tlanguage& language);
+    ~UnitLink();
+    UnitLink(const UnitLink&) = delete;
+    UnitLink& operator=(const UnitLink&) = delete;
+
+    // Tries `slots` in order (at most 31) as the window's scan does, sets up the port that answers
+    // and waits for the unit's first complete record.
+    LinkFailure Connect(const std::vector<std::string>& slots, int readTimeoutMs);
+    const std::string& Device() const { return device_; }
+    // The last complete record (after Connect: the first one).
+    HeliData Record() const;
+    bool RazoMode() const { return Record()[kUnitTypeOffset] == 4; }
+
+    // The window's save of `edit` over the list in force; `recordsAfter` receives the receive
+    // thread's record count at the moment it resumes, for the verification.
+    LinkFailure Save(const HeliData& edit, bool razoMode, const TransferSettings& settings,
+                     std::uint64_t& recordsAfter);
+    const TComPortRead& Reader() const { return *reader_; }
+
+private:
+    const Tlanguage& language_;
+    CComPort port_;
+    std::unique_ptr<TComPortRead> reader_;
+    std::string device_;
+};
+
+} // namespace gyvar

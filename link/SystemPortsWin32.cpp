@@ -1,0 +1,22 @@
+// The system's serial devices on Windows: the slots COM1 to COM31 the unit's tool always tried.
+
+#include "link/PortSlots.h"
+#include "link/SystemPorts.h"
+
+namespace gyvar {
+
+SerialPortInfo SystemPorts::Describe(const std::string& device)
+{
+    SerialPortInfo info;
+    info.device = device;
+    return info;
+}
+
+std::vector<SerialPortInfo> SystemPorts::List()
+{
+    std::vector<SerialPortInfo> out;
+    for (int n = 1; n <= PortSlots::kMaxSlots; ++n) out.push_back(Describe("COM" + std::to_string(n)));
+    return out;
+}
+
+} // namespace gyvar

@@ -1,0 +1,395 @@
+// gyvar-cli as pilots and scripts run it: the real program against virtual units on
+// pseudo-terminals. Every run names its port with --port (the machine's own serial ports are never
+// tried), reads its settings from a temporary folder, and keeps backups in a temporary data folder.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliExpectedTexts.inc"
+#include "cli/CliProcess.h"
+#include "config/ConfigFile.h"
+#include "sim/VirtualUnit.h"
+#include "support/FileBytes.h"
+#include "support/TempDir.h"
+
+using namespace gyvar;
+using namespace gyvar::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The unit's record of the tests: factory values with a few changed, signed and enumerated ones
+// among them.
+HeliData tunedRecord(UnitType type)
+{
+    HeliData r = FactoryData;
+    r[kUnitTypeOffset] = static_cast<std::uint8_t>(type);
+    r[151] = 0xF6;  // Neutral aileron -10
+    r[125] = 2;     // mounted "Rear"
+    r[187] = 0xCE;  // gyro sense -50
+    r[188] = 3;     // tail delay 9
+    r[110] = 20;    // travel below its range: shown as 30
+    r[233] = 2;     // RAZO fader mode
+    return r;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    // A settings file in a folder of its own; `language` names a language file copied beside it.
+    std::string settings(const std::string& language = {}) const
+    {
+        std::string ini = "[Cfg]\nWriteDelay=1\n[Com]\nReadTimeout=300\n";
+        if (!language.empty()) {
+            std::filesystem::copy_file(std::filesystem::path(GYVAR_SOURCE_DIR) / "lang" / language, dir.file(language),
+                                       std::filesystem::copy_options::overwrite_existing);
+            ini += "[Gui]\nLanguage=" + language + "\n";
+        }
+        return dir.write("gyvar.INI", ini).string();
+    }
+
+    CliResult run(std::vector<std::string> args, const std::string& settingsFile = {}) const
+    {
+        args.insert(args.begin(), {"--settings", settingsFile.empty() ? settings() : settingsFile});
+        return CliProcess::Run(args, {"XDG_DATA_HOME=" + data.path().string()});
+    }
+
+    std::string cfg(const std::string& name, const HeliData& image) const
+    {
+        const auto path = dir.file(name);
+        EXPECT_TRUE(ConfigFile::Write(path, image).ok());
+        return path.string();
+    }
+
+    static HeliData readCfg(const std::string& path)
+    {
+        HeliData d{};
+        EXPECT_TRUE(ConfigFile::Read(path, d).ok()) << path;
+        return d;
+    }
+
+    std::vector<std::filesystem::path> backups() const
+    {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(data.path() / "gyvar" / "backups", ec))
+            out.push_back(e.path());
+        return out;
+    }
+
+    TempDir dir;
+    TempDir data;
+};
+
+// ---- read ------------------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    UnitType type;
+    bool razo;
+    const char* typeText;
+};
+
+class ReadTest : public CliTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadTest, GivesTheUnitsRecordAsAFile)
+{
+    VirtualUnit unit(GetParam().type);
+    unit.SetRecord(tunedRecord(GetParam().type));
+    const std::string out = dir.file("unit.cfg").string();
+    const CliResult r = run({"read", "--port", unit.DevicePath(), "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, std::string(GetParam().typeText) + "\n");
+    EXPECT_EQ(r.out, "");
+    // As the window exports it: header, the list in force, zero elsewhere.
+    EXPECT_EQ(readCfg(out), ConfigFileImage(tunedRecord(GetParam().type), GetParam().razo));
+
+    const CliResult toStdout = run({"read", "--port", unit.DevicePath()});
+    ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
+    const HeliData image = ConfigFileImage(tunedRecord(GetParam().type), GetParam().razo);
+    EXPECT_EQ(toStdout.out, std::string(image.bytes.begin(), image.bytes.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ReadTest,
+                         ::testing::Values(ReadCase{"Type3A", UnitType::Type3A, false, "3A"},
+                                           ReadCase{"Type3D", UnitType::Type3D, false, "3D"},
+                                           ReadCase{"Razo", UnitType::Razo, true, "RAZO"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(CliTest, SimulatedUnitIsReadFromASecondProcess)
+{
+    CliProcess sim({"simulate", "--type", "3a"});
+    const std::string device = sim.FirstLine(10s);
+    ASSERT_FALSE(device.empty());
+    const std::string out = dir.file("sim.cfg").string();
+    const CliResult r = run({"read", "--port", device, "-o", out});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "3A\n");
+    HeliData expected = FactoryData;
+    expected[kUnitTypeOffset] = 2;
+    EXPECT_EQ(readCfg(out), ConfigFileImage(expected, false));
+    EXPECT_EQ(sim.Stop(SIGINT, 10s), 0);
+}
+
+// ---- write -----------------------------------------------------------------------------------
+
+TEST_F(CliTest, WriteThenReadRoundTrips)
+{
+    VirtualUnit unit(UnitType::Razo);
+    const HeliData before = unit.Record();
+    const HeliData wanted = ConfigFileImage(tunedRecord(UnitType::Razo), true);
+    const CliResult w = run({"write", cfg("tuned.cfg", wanted), "--port", unit.DevicePath()});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_NE(w.err.find("Saved and verified.\n"), std::string::npos) << w.err;
+    ASSERT_EQ(unit.Saves().size(), 1u);
+    EXPECT_TRUE(unit.Saves()[0].accepted);
+
+    const std::string back = dir.file("back.cfg").string();
+    const CliResult r = run({"read", "--port", unit.DevicePath(), "-o", back});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readCfg(back), wanted);
+
+    // The unit's record from before the save was kept, as an export of it.
+    auto kept = backups();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readCfg(kept[0].string()), ConfigFileImage(before, true));
+    EXPECT_NE(kept[0].filename().string().find("-RAZO.cfg"), std::string::npos) << kept[0];
+}
+
+TEST_F(CliTest, SecondWriteKeepsOnlyChangedRecords)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    const std::string file = cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Type3D), false));
+    ASSERT_EQ(run({"write", file, "--port", unit.DevicePath(), "--no-verify"}).exitCode, 0);
+    ASSERT_EQ(run({"write", file, "--port", unit.DevicePath(), "--no-verify"}).exitCode, 0);
+    ASSERT_EQ(run({"write", file, "--port", unit.DevicePath(), "--no-verify"}).exitCode, 0);
+    // Factory record, then the tuned one; the third write found the tuned one unchanged.
+    EXPECT_EQ(backups().size(), 2u);
+}
+
+TEST_F(CliTest, RefusedParameterFailsTheWriteAndIsNamed)
+{
+    VirtualUnit unit(UnitType::Type3A);
+    unit.SetRefusedOffset(151);
+    const CliResult w = run({"write", cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Type3A), false)), "--port",
+                             unit.DevicePath()});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_NE(w.err.find("gyvar-cli: the unit did not take every value: Servo / Neutral / Aileron: sent -10, unit "
+                         "holds 0.\n"),
+              std::string::npos)
+        << w.err;
+}
+
+// ---- no cable, no answer -----------------------------------------------------------------------
+
+enum class Fault { NoDevice, SilentCable, NoRecord, StuckHandshake, CablePulled };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    const char* command;
+    const char* message;  // the start of stderr
+};
+
+class FaultTest : public CliTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    std::string device = unit.DevicePath();
+    switch (GetParam().fault) {
+    case Fault::NoDevice: device = dir.file("no-such-port").string(); break;
+    case Fault::SilentCable: unit.SetProbeReply(ProbeReply::Silent); break;
+    case Fault::NoRecord: unit.SetRecordDataBytes(511); break;
+    case Fault::StuckHandshake: unit.SetChatterAfterStop(true); break;
+    case Fault::CablePulled: unit.Unplug(); break;
+    }
+    std::vector<std::string> args{GetParam().command};
+    if (std::string(GetParam().command) == "write") args.push_back(cfg("f.cfg", FactoryData));
+    if (std::string(GetParam().command) == "diff") args.insert(args.end(), {"unit:", cfg("f.cfg", FactoryData)});
+    args.insert(args.end(), {"--port", device});
+    const CliResult r = run(args);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    // One line says what went wrong, and it is the last (a backup made before may be reported).
+    const auto at = r.err.find("gyvar-cli: ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.compare(at, std::string::npos, std::string("gyvar-cli: ") + GetParam().message, 0,
+                            11 + std::strlen(GetParam().message)),
+              0)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin() + static_cast<std::ptrdiff_t>(at), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    ::testing::Values(
+        FaultCase{"PortPointsNowhere", Fault::NoDevice, "read", "VOQ Link Line not found. "},
+        FaultCase{"SilentCable", Fault::SilentCable, "read", "VOQ Link Line not found."},
+        FaultCase{"PulledCable", Fault::CablePulled, "diff", "VOQ Link Line not found. "},
+        FaultCase{"NoRecord", Fault::NoRecord, "read", ""},
+        FaultCase{"StuckHandshake", Fault::StuckHandshake, "write", "The unit did not answer. Nothing was saved."}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---- files -----------------------------------------------------------------------------------
+
+struct FileCase {
+    const char* name;
+    std::size_t size;  // 0: no file at all
+    const char* message;
+};
+
+class FileErrorTest : public CliTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileErrorTest, EndsWithCodeFour)
+{
+    const auto path = dir.file("bad.cfg");
+    if (GetParam().size > 0) dir.write("bad.cfg", std::string(GetParam().size, '\x01'));
+    const std::string good = cfg("good.cfg", FactoryData);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", path.string()}, {"diff", good, path.string()},
+          {"write", path.string(), "--port", dir.file("unused").string()}}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.exitCode, 4) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "gyvar-cli: " + path.string() + ": " + GetParam().message + "\n") << args[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileErrorTest,
+    ::testing::Values(FileCase{"TooShort", 255, "File format error! (a configuration file has 256 bytes)"},
+                      FileCase{"TooLong", 257, "File format error! (a configuration file has 256 bytes)"},
+                      FileCase{"Missing", 0, "Cannot read the file: No such file or directory"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---- show and diff -----------------------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    const char* language;  // empty: built-in English
+    const char* show;
+    const char* diff;
+};
+
+class TextTest : public CliTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextTest, ShowAndDiffGiveExactOutput)
+{
+    const std::string ini = settings(GetParam().language);
+    const std::string tuned = cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Razo), true));
+    const CliResult show = run({"show", tuned}, ini);
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_EQ(show.out, GetParam().show);
+
+    const std::string factory = cfg("factory.cfg", ConfigFileImage(FactoryData, false));
+    const CliResult diff = run({"diff", factory, tuned}, ini);
+    EXPECT_EQ(diff.exitCode, 1) << diff.err;
+    EXPECT_EQ(diff.out, GetParam().diff);
+    EXPECT_EQ(diff.err, "");
+
+    const CliResult same = run({"diff", tuned, tuned}, ini);
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextTest,
+                         ::testing::Values(TextCase{"English", "", kShowEnglish, kDiffEnglish},
+                                           TextCase{"German", "gyvar-deu.lng", kShowGerman, kDiffGerman}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(CliTest, JsonNamesParametersAndGivesNumbers)
+{
+    const std::string tuned = cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Type3A), false));
+    const CliResult show = run({"show", tuned, "--json"});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    const auto j = nlohmann::json::parse(show.out);
+    EXPECT_EQ(j["format"], 1);
+    EXPECT_EQ(j["razo"], false);
+    ASSERT_EQ(j["parameters"].size(), 32u);
+    const auto find = [&](const nlohmann::json& list, const char* name) {
+        for (const auto& p : list)
+            if (p["name"] == name) return p;
+        return nlohmann::json();
+    };
+    const auto trim = find(j["parameters"], "TrimAil");
+    EXPECT_EQ(trim["offset"], 151);
+    EXPECT_EQ(trim["page"], "Servo");
+    EXPECT_EQ(trim["raw"], 0xF6);
+    EXPECT_EQ(trim["value"], -10);
+    EXPECT_EQ(trim["text"], "-10");
+    EXPECT_EQ(find(j["parameters"], "TravelAil")["value"], 30);
+    EXPECT_EQ(find(j["parameters"], "HaltDelay")["value"], 9);
+    EXPECT_EQ(find(j["parameters"], "Orientation")["value"], 2);
+    EXPECT_EQ(find(j["parameters"], "Orientation")["text"], "Rear");
+
+    const CliResult diff = run({"diff", cfg("f.cfg", ConfigFileImage(FactoryData, false)), tuned, "--json"});
+    EXPECT_EQ(diff.exitCode, 1);
+    const auto d = nlohmann::json::parse(diff.out);
+    const auto gyro = find(d["differences"], "GyroSense");
+    EXPECT_EQ(gyro["a"]["value"], 70);
+    EXPECT_EQ(gyro["b"]["value"], -50);
+    EXPECT_EQ(gyro["b"]["raw"], 0xCE);
+}
+
+TEST_F(CliTest, DiffAgainstTheUnit)
+{
+    VirtualUnit unit(UnitType::Type3A);
+    unit.SetRecord(tunedRecord(UnitType::Type3A));
+    const std::string factory = cfg("factory.cfg", ConfigFileImage(FactoryData, false));
+    const CliResult r = run({"diff", "unit:", factory, "--port", unit.DevicePath()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "Servo / Neutral / Aileron: -10 -> 0\n"
+                     "Mounting / Mounting orientation: Rear -> Front\n"
+                     "Control / Travel / Aileron: 30 -> 100\n"
+                     "Tail Gyro / Gyro sense: -50 -> 70\n"
+                     "Tail Gyro / Expert settings / Tail delay: 9 -> 6\n");
+}
+
+// ---- the command line itself ---------------------------------------------------------------------
+
+TEST_F(CliTest, UsageErrorsEndWithCodeTwo)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"frobnicate"}, {"show"}, {"diff", "a.cfg"}, {"simulate", "--type", "4X"},
+          {"read", "--bogus"}}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]) << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("gyvar-cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionNeedNoSettingsAndNoDisplay)
+{
+    const std::vector<std::string> bare{"HOME=" + dir.path().string(), "DISPLAY=", "WAYLAND_DISPLAY=",
+                                        "XDG_DATA_HOME="};
+    const CliResult help = CliProcess::Run({"--help"}, bare);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* part : {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "JSON", "simulate"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    const CliResult version = CliProcess::Run({"--version"}, bare);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("gyvar-cli ", 0), 0u) << version.out;
+}
+
+TEST_F(CliTest, PortsListsOnlyThePortsGiven)
+{
+    VirtualUnit unit;
+    const std::string missing = dir.file("gone").string();
+    const CliResult r = run({"ports", "--port", unit.DevicePath(), "--port", missing});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "1 " + unit.DevicePath() + ": can be opened\n2 " + missing + ": no such device\n");
+    const CliResult j = run({"ports", "--port", unit.DevicePath(), "--json"});
+    const auto list = nlohmann::json::parse(j.out);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["device"], unit.DevicePath());
+    EXPECT_EQ(list[0]["usable"], true);
+    EXPECT_EQ(unit.ProbesAnswered(), 0u);  // listing sends nothing
+}
+
+} // namespace
