@@ -23,6 +23,11 @@ ProbeResult PortProbe::Probe(int slot, int readTimeoutMs) noexcept
         port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(readTimeoutMs < 1 ? 1 : readTimeoutMs));
         port.SetWriteTimeouts(0, 0);
 
+        // What the port gathered before the probe cannot answer it: a unit left streaming by an
+        // earlier program may have filled the buffer with records.
+        port.SetPurgeMask(kPurgeRxAbort | kPurgeRxClear);
+        port.Purge();
+
         result.outcome = ProbeOutcome::NotAnswered;
         const std::uint8_t probe[] = {0xFA, 0x44};
         if (port.Write(probe, 2) != 2) return result;

@@ -1,6 +1,6 @@
 #pragma once
-// Probing one port as the scan does: open it on its own (the link port is not involved), send the
-// probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. A port that
+// Probing one port as the scan does: open it on its own (the link port is not involved), drop what
+// it had received before, send the probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. A port that
 // keeps talking without one is given up after about a second or 1024 bytes: a unit that still
 // streams from an earlier connection answers only after the record in flight (513 bytes). Never throws: a port that
 // fails in any way is reported as failed, with the reason, so the scan can tell the pilot about a

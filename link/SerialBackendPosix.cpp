@@ -112,6 +112,11 @@ public:
     void close() override
     {
         if (fd_ < 0) return;
+        // The exclusive mode belongs to the terminal, not to this descriptor: left set, it would
+        // refuse every later open by a normal user for as long as anyone else keeps the device open
+        // (the virtual unit always does; root is never refused, so only users see it).
+        count();
+        ::ioctl(fd_, TIOCNXCL);
         count();
         ::close(fd_);
         fd_ = -1;

@@ -31,12 +31,22 @@ files=(
   lang/Tlanguage.cpp
   link/CComPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/TComPortRead.cpp
   link/PortProbe.cpp link/LinkSetup.cpp link/ConfigTransfer.cpp
+  config/ParamTexts.cpp config/RecordComparison.cpp config/BackupStore.cpp config/UserDataWin32.cpp
+  link/PortCandidates.cpp link/SystemPortsWin32.cpp link/SaveVerifier.cpp
+  cli/CliApp.cpp cli/CliPlatformWin32.cpp cli/RecordReport.cpp cli/UnitLink.cpp cli/main.cpp
 )
+
+# gyvar-cli's header-only libraries, without the rest of the host's /usr/include.
+headers=$(mktemp -d)
+trap 'rm -rf "$headers"' EXIT
+for lib in CLI nlohmann; do
+  [[ -d /usr/include/$lib ]] && ln -s "/usr/include/$lib" "$headers/$lib"
+done
 
 failed=0
 for f in "${files[@]}"; do
   if ! "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
-      -I"$root" -fsyntax-only "$root/$f"; then
+      -DGYVAR_VERSION='"check"' -I"$root" -isystem "$headers" -fsyntax-only "$root/$f"; then
     echo "check-windows-core: $f does not compile for Windows" >&2
     failed=1
   fi

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -218,10 +217,8 @@ TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
     // One line says what went wrong, and it is the last (a backup made before may be reported).
     const auto at = r.err.find("gyvar-cli: ");
     ASSERT_NE(at, std::string::npos) << r.err;
-    EXPECT_EQ(r.err.compare(at, std::string::npos, std::string("gyvar-cli: ") + GetParam().message, 0,
-                            11 + std::strlen(GetParam().message)),
-              0)
-        << r.err;
+    const std::string expected = std::string("gyvar-cli: ") + GetParam().message;
+    EXPECT_EQ(r.err.compare(at, expected.size(), expected), 0) << r.err;
     EXPECT_EQ(std::count(r.err.begin() + static_cast<std::ptrdiff_t>(at), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");
 }

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include "link/CComPort.h"
@@ -118,6 +119,21 @@ TEST_F(PortTest, SecondOpenOfTheSameDeviceIsBusy)
     first.SetActive(false);
     EXPECT_NO_THROW(second.SetPort(1));
     EXPECT_EQ(second.LastOpenError(), 0);
+}
+
+// The terminal's exclusive mode is held only while the port is open. Root is never refused by it,
+// so the flag itself is read: left set, every later open by a normal user would fail while the
+// other end (here the test, in the field a virtual unit or a getty) keeps the device open.
+TEST_F(PortTest, ClosingGivesUpExclusiveUse)
+{
+    CComPort port;
+    port.SetPort(1);
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_NE(exclusive, 0);
+    port.SetActive(false);
+    ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
 }
 
 TEST_F(PortTest, OpeningMakesTheLineRawAndFillsTheCache)

@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 
+#include "config/ParamCaptions.h"
 #include "config/ParamTable.h"
 #include "skin/ImageControl.h"
 #include "ui/MainFormFixture.h"
@@ -265,6 +266,51 @@ TEST_F(Layout, PagesAndTheirCaptions)
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(configs->widget(i)->objectName(), pages[i][0]);
         EXPECT_EQ(configs->tabText(i), pages[i][1]);
+    }
+}
+
+// The captions other programs name parameters by are the form's own: each component exists, shows
+// that text, and sits where the table says (on its page, in its group).
+TEST_F(Layout, ParameterCaptionsAreTheFormsTexts)
+{
+    auto* configs = f.get<QTabWidget>("Configs");
+    const auto text = [&](const UiText& t) -> QString {
+        QObject* o = f.form.findChild<QObject*>(qs(t.object));
+        if (!o) return QStringLiteral("<missing>");
+        if (auto* page = qobject_cast<QWidget*>(o); page && configs->indexOf(page) >= 0)
+            return configs->tabText(configs->indexOf(page));
+        if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
+        if (auto* l = qobject_cast<QLabel*>(o)) return l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text();
+        return QStringLiteral("<no text>");
+    };
+    const auto within = [&](const UiText& inner, const UiText& outer) {
+        auto* a = f.form.findChild<QWidget*>(qs(inner.object));
+        auto* b = f.form.findChild<QWidget*>(qs(outer.object));
+        return a && b && b->isAncestorOf(a);
+    };
+    for (const ParamCaption& c : kParamCaptions) {
+        SCOPED_TRACE(c.offset);
+        const ParamSpec& p = *findParamByOffset(c.offset);
+        std::vector<UiText> all{c.page, c.group, c.label[0], c.label[1]};
+        all.insert(all.end(), c.choices.begin(), c.choices.end());
+        all.insert(all.end(), c.off.begin(), c.off.end());
+        all.insert(all.end(), c.on.begin(), c.on.end());
+        for (const UiText& t : all) {
+            if (!t.empty()) {
+                EXPECT_EQ(text(t), qs(t.text)) << t.object;
+            }
+        }
+        for (std::size_t i = 0; i < p.controlCount(); ++i)
+            EXPECT_TRUE(within(UiText{p.controls[i], {}}, c.page)) << p.controls[i];
+        if (!c.group.empty()) {
+            EXPECT_TRUE(within(c.group, c.page)) << c.group.object;
+            EXPECT_TRUE(within(UiText{p.controls[0], {}}, c.group)) << p.controls[0];
+        }
+        // A radio group's captions are its own buttons, in the order of the byte's values.
+        if (p.kind == Kind::Radio) {
+            for (std::size_t i = 0; i < p.controlCount(); ++i) EXPECT_EQ(c.choices[i].object, p.controls[i]);
+        }
     }
 }
 
