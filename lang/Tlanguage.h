@@ -39,7 +39,7 @@ enum class CommonString : int {
     SentButHolds = 17,      // %1: the caption, %2: the value sent, %3: the value the unit holds
     SaveNotChecked = 18,
     NoBackupWritten = 19,   // %1: the reason
-    EditsKept = 20,         // %1: when, %2: the file
+    EditsKept = 20,         // %1: when, %2: the file (on a line of its own)
 };
 
 inline constexpr int kCommonStringCount = 20;
@@ -59,7 +59,7 @@ inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringT
     "%1: sent %2, the unit holds %3",
     "The save could not be checked: the unit sent no record.",
     "No backup was written: %1",
-    "Edits not saved to the unit were kept on %1 in %2. Import loads them.",
+    "Edits not saved to the unit were kept on %1. Import loads them:\n%2",
 };
 
 // The built-in text of common string `index` (1..kCommonStringCount); empty for any other index.

@@ -150,6 +150,7 @@ TEST_F(Safeguards, AUnitThatStopsStreamingAfterTheSaveLeavesItUnchecked)
     EXPECT_EQ(text, QStringLiteral("The save could not be checked: the unit sent no record."));
     EXPECT_TRUE(popupStays());
     EXPECT_GE(waited.elapsed(), 3000);  // the bound, not less
+    screenshot("save-unchecked");
     EXPECT_TRUE(unit.Saves().at(0).accepted);
 }
 
@@ -286,9 +287,10 @@ TEST_P(EditsKept, AreKeptWhenTheProgramEndsAndAnnouncedAtTheNextStart)
     ASSERT_TRUE(pumpUntil([&] { return msgBox->isVisible(); }, 5000));
     const QString text = msgBox->label()->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Edits not saved to the unit were kept on "))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" in %1. Import loads them.").arg(QString::fromStdString(kept[0].string()))))
+    EXPECT_TRUE(text.endsWith(QStringLiteral(". Import loads them:\n%1").arg(QString::fromStdString(kept[0].string()))))
         << text.toStdString();
     EXPECT_TRUE(popupStays());
+    if (!GetParam().pullCable) screenshot("edits-announced");
     window->importFrom(QString::fromStdString(kept[0].string()));
     EXPECT_EQ(window->editData(), ConfigFileImage(edit, true));
 
