@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -19,7 +22,11 @@
 
 #include "app/FileLookup.h"
 #include "app/SingleInstance.h"
+#include "config/BackupStore.h"
 #include "config/ConfigFile.h"
+#include "config/KeptEdits.h"
+#include "config/ParamTexts.h"
+#include "config/RecordComparison.h"
 #include "config/RecordBinding.h"
 #include "lang/FileDialogTexts.h"
 #include "lang/LanguageApplier.h"
@@ -28,6 +35,7 @@
 #include "link/LinkSetup.h"
 #include "link/PortList.h"
 #include "link/PortProbe.h"
+#include "link/SaveVerifier.h"
 #include "link/TComPortRead.h"
 #include "skin/SkinFrame.h"
 #include "skin/ImageControl.h"
@@ -162,6 +170,8 @@ TVOQ_GYVAR_CFG_APP::TVOQ_GYVAR_CFG_APP(const AppOptions& options, QWidget* paren
     Timer1->start();
 
     FormCreate();
+    SetUpUndo();
+    SetUpSafeguards();
 }
 
 TVOQ_GYVAR_CFG_APP::~TVOQ_GYVAR_CFG_APP()
@@ -210,6 +220,7 @@ bool TVOQ_GYVAR_CFG_APP::event(QEvent* e)
 void TVOQ_GYVAR_CFG_APP::FormActivate()
 {
     if (options_.autoScan && ui->sbScanPort->property("tag").toInt() == 0) sbScanPortClick();
+    AnnounceKeptEdits();
 }
 
 void TVOQ_GYVAR_CFG_APP::Dispatch(int message)
@@ -287,6 +298,7 @@ void TVOQ_GYVAR_CFG_APP::sbLoadClick()
     EditData = device;
     AwaitingLoad = false;
     RecordToControls();
+    TakeWholeRecordStep();
 }
 
 void TVOQ_GYVAR_CFG_APP::sbResetClick()
@@ -296,6 +308,7 @@ void TVOQ_GYVAR_CFG_APP::sbResetClick()
     EditData = FactoryData;
     AwaitingLoad = false;
     RecordToControls();
+    TakeWholeRecordStep();
 }
 
 // ---- Idle pass ---------------------------------------------------------------------------------
@@ -306,6 +319,7 @@ void TVOQ_GYVAR_CFG_APP::AppIdle()
     if (idleRunning || closing) return;
     idleRunning = true;
     ControlsToRecord();
+    TakeEditStep();
     UpdateButtons();
     SlideInPages();
     ShowValueLabels();
@@ -319,14 +333,17 @@ void TVOQ_GYVAR_CFG_APP::UpdateButtons()
     const bool connected = ComPortRead->LinkState() == kLinkConnected;
     // Read without the lock: the receive thread swaps DeviceData in whole, and EditData is only
     // written on this thread.
-    const bool differs = RecordsDiffer(EditData, ComPortRead->DeviceData(), RazoMode);
+    const HeliData device = ComPortRead->DeviceData();
+    const bool differs = RecordsDiffer(EditData, device, RazoMode);
     const bool free = connected && !saveRunning;
     setEnabledIfChanged(ui->sbReset, free);
     setEnabledIfChanged(ui->sbLoad, free);
     setEnabledIfChanged(ui->sbImport, free);
     setEnabledIfChanged(ui->sbSave, free && !AwaitingLoad);
     setEnabledIfChanged(ui->sbExport, free && !AwaitingLoad);
-    setVisibleIfChanged(ui->EqualDevice, connected && differs && !AwaitingLoad);
+    const bool unsaved = connected && differs && !AwaitingLoad;
+    setVisibleIfChanged(ui->EqualDevice, unsaved);
+    UpdateDifferenceTip(unsaved, device);
 }
 
 void TVOQ_GYVAR_CFG_APP::SlideInPages()
@@ -421,6 +438,8 @@ void TVOQ_GYVAR_CFG_APP::Timer1Timer()
         RazoMode = type == 4;
         const int razoTab = ui->Configs->indexOf(ui->TabSheet6);
         if (ui->Configs->isTabVisible(razoTab) != RazoMode) ui->Configs->setTabVisible(razoTab, RazoMode);
+        unitRecordSeen = true;
+        if (!unitBackedUp) BackUpUnit();
     } else {
         setTextIfChanged(ui->StatusBarText1, StatusTexts.at(static_cast<std::size_t>(std::clamp(state, 0, 2))));
         setVisibleIfChanged(ui->Type, false);
@@ -443,6 +462,8 @@ void TVOQ_GYVAR_CFG_APP::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    StopSaveCheck();
+    KeepUnsavedEdits();
     QWidget::closeEvent(e);
 }
 
@@ -535,6 +556,8 @@ void TVOQ_GYVAR_CFG_APP::sbSaveClick()
     if (saveRunning) return;
     saveRunning = true;
     UpdateButtons();
+    // A check still waiting belongs to the save before: this one replaces it.
+    StopSaveCheck();
     pumpMessages();
 
     HeliData edit;
@@ -542,6 +565,9 @@ void TVOQ_GYVAR_CFG_APP::sbSaveClick()
         DataLockHolder hold(HeliDataLock);
         edit = EditData;
     }
+    // What the unit holds now, before it is overwritten.
+    const QString backupNote = BackUpBeforeSave();
+    std::uint64_t recordsBefore = 0;
 
     TransferHooks hooks;
     hooks.busy = [this](bool on) {
@@ -556,9 +582,11 @@ void TVOQ_GYVAR_CFG_APP::sbSaveClick()
     hooks.progress = [this](int width) { ui->SaveProgress->resize(width, ui->SaveProgress->height()); };
     hooks.pump = [] { pumpMessages(); };
     hooks.pause = [this] { ComPortRead->SetPaused(true); };
-    hooks.resume = [this] {
-        // The unit's next whole record after the save runs the link timer at once.
+    hooks.resume = [this, &recordsBefore] {
+        // The unit's next whole record after the save runs the link timer at once. Counted while
+        // the thread still rests, so no record from before the save can pass for the check.
         ComPortRead->ClearNotified();
+        recordsBefore = ComPortRead->RecordCount();
         ComPortRead->SetPaused(false);
     };
     TransferSettings ts;
@@ -576,9 +604,12 @@ void TVOQ_GYVAR_CFG_APP::sbSaveClick()
     saveRunning = false;
     UpdateButtons();
 
-    if (!failure.isEmpty()) ShowError(failure, ui->sbSave);
+    const QString noteLine = backupNote.isEmpty() ? QString() : QLatin1Char('\n') + backupNote;
+    if (!failure.isEmpty()) ShowError(failure + noteLine, ui->sbSave);
     else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
-        ShowError(Common(CommonString::UnitDidNotAnswer), ui->sbSave);
+        ShowError(Common(CommonString::UnitDidNotAnswer) + noteLine, ui->sbSave);
+    else if (result == TransferResult::Done && !closing)
+        StartSaveCheck(edit, recordsBefore, backupNote);
     // A pulled cable needs no message: the link timer ends the program at its next tick.
     CloseIfAsked();
 }
@@ -603,6 +634,13 @@ void TVOQ_GYVAR_CFG_APP::sbExportClick()
 void TVOQ_GYVAR_CFG_APP::sbImportClick()
 {
     if (Busy()) return;
+    // The backups one click away. The folder is made here so that the sidebar can show it before
+    // the first backup.
+    const std::filesystem::path backups = BackupFolder();
+    std::error_code ec;
+    if (!backups.empty()) std::filesystem::create_directories(backups, ec);
+    OpenDialog1->setExtraSidebar(backups.empty() || ec ? QList<QUrl>{}
+                                                       : QList<QUrl>{QUrl::fromLocalFile(QString::fromStdU16String(backups.u16string()))});
     const QString path = ChooseFile(OpenDialog1);
     if (!path.isEmpty()) importFrom(path);
 }
@@ -629,6 +667,7 @@ void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
             EditData = loaded;
             AwaitingLoad = false;
             RecordToControls();
+            TakeWholeRecordStep();
         }
         ShowMessage(Common(CommonString::ImportOk), ui->sbImport, 3000);
     } else if (r.status == ConfigFileResult::Status::WrongSize) {
@@ -636,6 +675,231 @@ void TVOQ_GYVAR_CFG_APP::importFrom(const QString& path)
     } else {
         ShowError(Common(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui->sbImport);
     }
+}
+
+} // namespace gyvar
+
+// ---- Undo and redo -----------------------------------------------------------------------------
+
+namespace gyvar {
+
+void TVOQ_GYVAR_CFG_APP::SetUpUndo()
+{
+    const QList<QSlider*> all = findChildren<QSlider*>();
+    sliders.assign(all.begin(), all.end());
+    {
+        DataLockHolder hold(HeliDataLock);
+        history = EditHistory(EditData);
+    }
+    // Application-wide: right after Load or Import the message popup is the active window, and
+    // the keys must still reach the pages. A file dialog keeps them away (UndoAllowed).
+    const auto add = [this](QKeySequence keys, void (TVOQ_GYVAR_CFG_APP::*step)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &TVOQ_GYVAR_CFG_APP::UndoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TVOQ_GYVAR_CFG_APP::RedoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &TVOQ_GYVAR_CFG_APP::RedoEdit);
+}
+
+bool TVOQ_GYVAR_CFG_APP::UndoAllowed() const
+{
+    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
+    for (const QSlider* s : sliders)
+        if (s->isSliderDown()) return false;
+    return !QApplication::activeModalWidget() && !closing;
+}
+
+void TVOQ_GYVAR_CFG_APP::TakeEditStep()
+{
+    // A drag is one step: the positions it passes through are not kept, only where it ends.
+    for (const QSlider* s : sliders)
+        if (s->isSliderDown()) return;
+    DataLockHolder hold(HeliDataLock);
+    history.record(EditData);
+}
+
+void TVOQ_GYVAR_CFG_APP::TakeWholeRecordStep()
+{
+    // The caller holds the lock and has just shown a new record. The step keeps the record as the
+    // controls will write it back, so the next idle pass finds nothing new and takes no second step
+    // for bytes the controls could not show.
+    HeliData shown = EditData;
+    binding->ControlsToRecord(shown);
+    history.record(shown);
+}
+
+void TVOQ_GYVAR_CFG_APP::ShowHistoryState(const HeliData& state)
+{
+    DataLockHolder hold(HeliDataLock);
+    EditData = state;
+    RecordToControls();
+}
+
+void TVOQ_GYVAR_CFG_APP::UndoEdit()
+{
+    if (!UndoAllowed()) return;
+    ControlsToRecord();
+    TakeEditStep();
+    if (const auto state = history.undo()) ShowHistoryState(*state);
+}
+
+void TVOQ_GYVAR_CFG_APP::RedoEdit()
+{
+    if (!UndoAllowed()) return;
+    ControlsToRecord();
+    TakeEditStep();
+    if (const auto state = history.redo()) ShowHistoryState(*state);
+}
+
+} // namespace gyvar
+
+// ---- Checked saves, backups and kept edits -------------------------------------------------------
+
+namespace gyvar {
+
+std::filesystem::path TVOQ_GYVAR_CFG_APP::BackupFolder() { return BackupStore::DefaultFolder(); }
+
+void TVOQ_GYVAR_CFG_APP::SetUpSafeguards()
+{
+    equalDeviceHint = ui->EqualDevice->toolTip();
+    SaveCheckTimer = new QTimer(this);
+    SaveCheckTimer->setObjectName(QStringLiteral("SaveCheckTimer"));
+    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
+    SaveCheckTimer->setInterval(20);
+    connect(SaveCheckTimer, &QTimer::timeout, this, &TVOQ_GYVAR_CFG_APP::SaveCheckTick);
+}
+
+void TVOQ_GYVAR_CFG_APP::BackUpUnit()
+{
+    // Once per connection, at its first complete record; a failure is reported with the next save,
+    // which tries again.
+    unitBackedUp = true;
+    (void)BackupStore(BackupFolder()).Keep(ComPortRead->DeviceData(), RazoMode);
+}
+
+QString TVOQ_GYVAR_CFG_APP::BackUpBeforeSave()
+{
+    const BackupResult r = BackupStore(BackupFolder()).Keep(ComPortRead->DeviceData(), RazoMode);
+    if (r.status != BackupResult::Status::Failed) return {};
+    return Common(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
+}
+
+void TVOQ_GYVAR_CFG_APP::StartSaveCheck(const HeliData& sent, std::uint64_t recordsBefore, const QString& backupNote)
+{
+    saveCheck.active = true;
+    saveCheck.sent = sent;
+    saveCheck.razoMode = RazoMode;
+    saveCheck.recordsBefore = recordsBefore;
+    saveCheck.backupNote = backupNote;
+    saveCheck.clock.start();
+    // Polled from the event loop: the window stays usable while the unit's record comes in.
+    SaveCheckTimer->start();
+}
+
+void TVOQ_GYVAR_CFG_APP::StopSaveCheck()
+{
+    saveCheck.active = false;
+    if (SaveCheckTimer) SaveCheckTimer->stop();
+}
+
+void TVOQ_GYVAR_CFG_APP::SaveCheckTick()
+{
+    if (!saveCheck.active) return;
+    // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
+    if (MainPort.Lost() || closing) {
+        StopSaveCheck();
+        return;
+    }
+    const ParamTexts texts(language_.get());
+    if (ComPortRead->RecordCount() > saveCheck.recordsBefore) {
+        const SaveCheck check = SaveVerifier::Check(saveCheck.sent, ComPortRead->DeviceData(), saveCheck.razoMode, texts);
+        const QString note = saveCheck.backupNote;
+        StopSaveCheck();
+        ShowSaveCheck(check, note);
+    } else if (saveCheck.clock.elapsed() >= SaveVerifier::kWait.count()) {
+        const QString note = saveCheck.backupNote;
+        StopSaveCheck();
+        ShowSaveCheck(SaveCheck{}, note);
+    }
+}
+
+void TVOQ_GYVAR_CFG_APP::ShowSaveCheck(const SaveCheck& check, const QString& backupNote)
+{
+    QString text;
+    switch (check.status) {
+    case SaveCheck::Status::Verified: text = Common(CommonString::SavedAndVerified); break;
+    case SaveCheck::Status::Differs:
+        text = Common(CommonString::UnitHoldsOther);
+        for (const ParamDifference& d : check.differences)
+            text += QLatin1Char('\n') + Common(CommonString::SentButHolds)
+                                            .arg(QString::fromStdString(d.caption), QString::fromStdString(d.shownA),
+                                                 QString::fromStdString(d.shownB));
+        break;
+    case SaveCheck::Status::NoRecord: text = Common(CommonString::SaveNotChecked); break;
+    }
+    if (!backupNote.isEmpty()) text += QLatin1Char('\n') + backupNote;
+    // Only a clean result goes away by itself; anything the pilot must act on stays.
+    if (check.status == SaveCheck::Status::Verified && backupNote.isEmpty()) ShowMessage(text, ui->sbSave, 3000);
+    else ShowError(text, ui->sbSave);
+}
+
+void TVOQ_GYVAR_CFG_APP::UpdateDifferenceTip(bool shown, const HeliData& device)
+{
+    if (!shown) {
+        if (tipFor.valid) {
+            tipFor.valid = false;
+            ui->EqualDevice->setToolTip(equalDeviceHint);
+        }
+        return;
+    }
+    // The idle pass runs often; the list is made again only when a record changed.
+    if (tipFor.valid && tipFor.edit == EditData && tipFor.device == device && tipFor.razoMode == RazoMode) return;
+    tipFor = {true, EditData, device, RazoMode};
+    const ParamTexts texts(language_.get());
+    QStringList lines;
+    if (!equalDeviceHint.isEmpty()) lines << equalDeviceHint;
+    for (const ParamDifference& d : RecordComparison::Compare(device, EditData, RazoMode, texts))
+        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
+                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
+                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
+    ui->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void TVOQ_GYVAR_CFG_APP::KeepUnsavedEdits()
+{
+    // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
+    // unit's last record is still known).
+    if (editsKept || !unitRecordSeen || AwaitingLoad) return;
+    HeliData edit;
+    {
+        DataLockHolder hold(HeliDataLock);
+        binding->ControlsToRecord(EditData);
+        edit = EditData;
+    }
+    if (!RecordsDiffer(edit, ComPortRead->DeviceData(), RazoMode)) return;
+    editsKept = true;
+    const KeptEditsResult r = KeptEdits(BackupFolder()).Keep(edit, RazoMode);
+    // The window is going away: the terminal is the only place left to say it.
+    if (!r.ok) std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+}
+
+void TVOQ_GYVAR_CFG_APP::AnnounceKeptEdits()
+{
+    if (keptEditsAnnounced) return;
+    keptEditsAnnounced = true;
+    const KeptEdits kept(BackupFolder());
+    const auto notice = kept.Pending();
+    if (!notice) return;
+    kept.Dismiss();
+    QString text = Common(CommonString::EditsKept)
+                       .arg(QString::fromStdString(notice->when),
+                            QDir::toNativeSeparators(QString::fromStdU16String(notice->file.u16string())));
+    // The first scan may have just said that the cable was not found: keep both in view.
+    if (FormMsgBox && FormMsgBox->isVisible() && !FormMsgBox->label()->text().isEmpty())
+        text = FormMsgBox->label()->text() + QLatin1Char('\n') + text;
+    ShowError(text, ui->sbImport);
 }
 
 } // namespace gyvar

@@ -3,10 +3,12 @@
 // the data lock, and wires the pilot's actions to the record, link and file code; the logic itself
 // lives in those classes, which know nothing of widgets.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "app/AppOptions.h"
 #include "app/DataLock.h"
 #include "app/Settings.h"
+#include "config/EditHistory.h"
 #include "config/HeliData.h"
 #include "lang/Tlanguage.h"
 #include "link/CComPort.h"
@@ -31,6 +34,7 @@ class VOQ_GYVAR_CFG_APP;
 namespace gyvar {
 
 class FileDialogTexts;
+struct SaveCheck;
 class RecordBinding;
 class TComPortRead;
 class TFormMsgBox;
@@ -63,6 +67,10 @@ public:
     void Timer1Timer();
     void AppIdle();
     void UpdateButtons();
+    // Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y: step back and forth through the edited record's history.
+    // Only the pages change; nothing is sent to the unit.
+    void UndoEdit();
+    void RedoEdit();
 
     // The file half of import and export, after the dialog.
     void importFrom(const QString& path);
@@ -77,6 +85,10 @@ public:
     const Settings& settings() const { return *settings_; }
     Tlanguage& language() { return *language_; }
     QString statusText(int linkState) const { return StatusTexts.at(static_cast<std::size_t>(linkState)); }
+    // Where the unit's backups and kept edits go: the per-user data folder's "backups".
+    static std::filesystem::path BackupFolder();
+    // True while a finished save waits for the unit's next record to check it.
+    bool checkingSave() const { return saveCheck.active; }
 
 protected:
     bool event(QEvent* e) override;
@@ -99,6 +111,21 @@ private:
     void ShowError(const QString& text, QWidget* at);
     void CloseIfAsked();
     bool Busy() const;
+    void SetUpUndo();
+    bool UndoAllowed() const;
+    void TakeEditStep();
+    void TakeWholeRecordStep();
+    void ShowHistoryState(const HeliData& state);
+    void SetUpSafeguards();
+    void BackUpUnit();
+    QString BackUpBeforeSave();
+    void StartSaveCheck(const HeliData& sent, std::uint64_t recordsBefore, const QString& backupNote);
+    void SaveCheckTick();
+    void StopSaveCheck();
+    void ShowSaveCheck(const SaveCheck& check, const QString& backupNote);
+    void UpdateDifferenceTip(bool shown, const HeliData& device);
+    void KeepUnsavedEdits();
+    void AnnounceKeptEdits();
 
     std::unique_ptr<Ui::VOQ_GYVAR_CFG_APP> ui;
     AppOptions options_;
@@ -120,6 +147,29 @@ private:
     std::unique_ptr<RecordBinding> binding;
     SkinFrame* skin = nullptr;
     std::vector<std::pair<QSlider*, QLabel*>> valueLabels;
+    std::vector<QSlider*> sliders;  // every track bar and switch of the pages
+    EditHistory history;
+
+    // A save that ended normally is checked against the unit's next complete record.
+    struct PendingSaveCheck {
+        bool active = false;
+        HeliData sent{};
+        bool razoMode = false;
+        std::uint64_t recordsBefore = 0;
+        QString backupNote;  // a line saying no backup was written, or empty
+        QElapsedTimer clock;
+    } saveCheck;
+    QTimer* SaveCheckTimer = nullptr;
+    bool unitBackedUp = false;    // the first complete record of this connection is kept
+    bool unitRecordSeen = false;  // DeviceData holds a record of the unit
+    bool editsKept = false;
+    bool keptEditsAnnounced = false;
+    QString equalDeviceHint;      // the indicator's own hint, before the list of differences
+    struct {
+        bool valid = false;
+        HeliData edit{}, device{};
+        bool razoMode = false;
+    } tipFor;                     // what the indicator's tooltip was made from
     FileDialogTexts* SaveDialog1 = nullptr;
     FileDialogTexts* OpenDialog1 = nullptr;
     QTimer* Timer1 = nullptr;

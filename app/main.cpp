@@ -108,7 +108,8 @@ int main(int argc, char** argv)
 {
     noDisplayForPrintingOptions(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gyvar"));
+    // The name decides the per-user data folder (backups): ~/.local/share/gyvar on Linux.
+    QApplication::setApplicationName(QStringLiteral("gyvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
     QApplication::setApplicationVersion(QStringLiteral(GYVAR_VERSION));
 

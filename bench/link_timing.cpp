@@ -59,6 +59,8 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "gyvar-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+        // The unit's backups go here too, not into the home of whoever runs the bench.
+        ::setenv("XDG_DATA_HOME", path_.c_str(), 1);
     }
     ~Folder()
     {

@@ -9,6 +9,7 @@
 // Exit code 0 when every cycle held, 1 when any check failed.
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRadioButton>
@@ -87,6 +88,8 @@ int main(int argc, char** argv)
     VirtualUnit unit(UnitType::Razo);
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();
+    // The unit's backups and kept edits go here too, not into the home of whoever runs the soak.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     const auto writeSettings = [&](const Mode& m) {
         // A short read time-out keeps the silence handshake (RxTx=2) short; one millisecond between
         // bytes still paces every byte.

@@ -62,6 +62,12 @@ void FileDialogTexts::configure(QFileDialog& dialog) const
     dialog.setDefaultSuffix(defaultSuffix_);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite_);
     if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+    if (!extraSidebar_.isEmpty()) {
+        QList<QUrl> urls = dialog.sidebarUrls();
+        for (const QUrl& u : extraSidebar_)
+            if (!urls.contains(u)) urls << u;
+        dialog.setSidebarUrls(urls);
+    }
 }
 
 } // namespace gyvar

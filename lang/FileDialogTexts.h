@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QFileDialog;
 class QWidget;
@@ -53,8 +54,13 @@ public:
     static QStringList toNameFilters(const QString& filter);
     QStringList nameFilters() const { return toNameFilters(filter_); }
 
+    // Folders added to the dialog's sidebar after the ones it lists itself (the backups for the
+    // open dialog). Not a text: a language file cannot change them.
+    QList<QUrl> extraSidebar() const { return extraSidebar_; }
+    void setExtraSidebar(const QList<QUrl>& urls) { extraSidebar_ = urls; }
+
     // Sets up `dialog` (accept mode, file mode, title, filters, suffix, file name, overwrite
-    // question) from these texts.
+    // question, sidebar) from these texts.
     void configure(QFileDialog& dialog) const;
 
 private:
@@ -65,6 +71,7 @@ private:
     QString fileName_;
     bool confirmOverwrite_ = false;
     bool mustExist_ = false;
+    QList<QUrl> extraSidebar_;
 };
 
 } // namespace gyvar

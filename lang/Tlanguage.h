@@ -33,9 +33,16 @@ enum class CommonString : int {
     CannotReadFile = 12,    // %1: the system's reason
     PortNoPermission = 13,  // %1: the device
     PortInUse = 14,         // %1: the device, %2: " (program, process id)" or empty
+    // Saves that are checked, backups of the unit, edits that are kept.
+    SavedAndVerified = 15,
+    UnitHoldsOther = 16,    // heads the list of parameters the unit did not take
+    SentButHolds = 17,      // %1: the caption, %2: the value sent, %3: the value the unit holds
+    SaveNotChecked = 18,
+    NoBackupWritten = 19,   // %1: the reason
+    EditsKept = 20,         // %1: when, %2: the file (on a line of its own)
 };
 
-inline constexpr int kCommonStringCount = 14;
+inline constexpr int kCommonStringCount = 20;
 
 // Built-in English texts of the common strings, index 0 holding key "1".
 inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringTexts = {
@@ -47,6 +54,12 @@ inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringT
     "Cannot read the file: %1",
     "%1: no permission. Join the dialout group, then log in again.",
     "%1 is in use by another program%2.",
+    "Saved and verified.",
+    "The unit did not take these values:",
+    "%1: sent %2, the unit holds %3",
+    "The save could not be checked: the unit sent no record.",
+    "No backup was written: %1",
+    "Edits not saved to the unit were kept on %1. Import loads them:\n%2",
 };
 
 // The built-in text of common string `index` (1..kCommonStringCount); empty for any other index.

@@ -123,6 +123,12 @@ void VirtualUnit::SetRefusedOffset(int offset)
     refused_ = offset;
 }
 
+void VirtualUnit::SetSilentAfterSave(bool on)
+{
+    const std::lock_guard lock(mutex_);
+    silentAfterSave_ = on;
+}
+
 void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& bytes)
 {
     {
@@ -244,6 +250,11 @@ void VirtualUnit::finishFrame(bool complete)
     }
     saves_.push_back(SaveFrame{frame_, ok});
     frame_.clear();
+    if (silentAfterSave_) {
+        silenced_ = true;
+        state_ = State::Stopped;
+        return;
+    }
     state_ = State::Streaming;
     out_.push_back(kEnd);
 }
@@ -294,7 +305,7 @@ void VirtualUnit::handle(std::uint8_t b)
             frameSeen_ = Clock::now();
         } else if (b == kStop) {
             if (echo_) out_.push_back(kStop);
-        } else if (b == kKeepAlive) {
+        } else if (b == kKeepAlive && !silenced_) {
             state_ = State::Streaming;
             out_.push_back(kEnd);
         }

@@ -58,6 +58,9 @@ public:
     void SetBytesPerSecond(int rate);       // line pacing; 1920 at start
     // A save keeps the old byte at this offset (the unit refuses that one parameter); -1: none.
     void SetRefusedOffset(int offset);
+    // After a save the unit sends nothing more and ignores keep-alives, as a unit that hangs while
+    // it stores its values would; off at start.
+    void SetSilentAfterSave(bool on);
     void InjectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
     void StartStreaming();                  // as if the open command had come
     // The cable is pulled: both ends of the pseudo-terminal close and the unit's thread ends.
@@ -106,6 +109,8 @@ private:
     int dataBytes_ = kRecordDataBytes;
     int rate_ = kLineBytesPerSecond;
     int refused_ = -1;
+    bool silentAfterSave_ = false;
+    bool silenced_ = false;
     State state_ = State::Idle;
     State beforeCommand_ = State::Idle;
     std::deque<std::uint8_t> out_;

@@ -24,6 +24,7 @@ void VirtualUnit::SetChatterAfterStop(bool on) { chatter_ = on; }
 void VirtualUnit::SetRecordDataBytes(int n) { dataBytes_ = n; }
 void VirtualUnit::SetBytesPerSecond(int rate) { rate_ = rate; }
 void VirtualUnit::SetRefusedOffset(int offset) { refused_ = offset; }
+void VirtualUnit::SetSilentAfterSave(bool on) { silentAfterSave_ = on; }
 void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& /*bytes*/) {}
 void VirtualUnit::StartStreaming() {}
 void VirtualUnit::Unplug() {}

@@ -30,7 +30,14 @@ TEST(CommonStrings, BuiltInTextsWithoutFile)
                               "The unit did not answer. Nothing was saved.", "Export failed: %1",
                               "Cannot read the file: %1",
                               "%1: no permission. Join the dialout group, then log in again.",
-                              "%1 is in use by another program%2."};
+                              "%1 is in use by another program%2.",
+                              "Saved and verified.",
+                              "The unit did not take these values:",
+                              "%1: sent %2, the unit holds %3",
+                              "The save could not be checked: the unit sent no record.",
+                              "No backup was written: %1",
+                              "Edits not saved to the unit were kept on %1. Import loads them:\n%2"};
+    static_assert(std::size(expected) == gyvar::kCommonStringCount);
     for (int i = 1; i <= gyvar::kCommonStringCount; ++i) {
         EXPECT_EQ(gyvar::commonStringDefault(i), expected[i - 1]);
         EXPECT_EQ(language.commonString(i, gyvar::commonStringDefault(i)), expected[i - 1]);

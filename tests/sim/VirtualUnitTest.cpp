@@ -197,6 +197,20 @@ TEST_F(VirtualUnitTest, RefusedParameterKeepsItsOldValue)
     EXPECT_EQ(unit.Record()[151], before[151]);
 }
 
+TEST_F(VirtualUnitTest, SilentAfterSaveStaysSilentThroughKeepAlives)
+{
+    VirtualUnit unit;
+    unit.SetSilentAfterSave(true);
+    open(unit);
+    send({0xFA, 0x41, 0xF7, 0xFA, 92, 91, 0x07, 0x08, 0x00, 0x00, 0x00, 0xF8});
+    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
+    EXPECT_TRUE(unit.Saves()[0].accepted);
+    const std::size_t records = unit.RecordsSent();
+    send(Bytes(20, 0xF8));
+    EXPECT_FALSE(unit.WaitForStreaming(true, 500ms));
+    EXPECT_EQ(unit.RecordsSent(), records);
+}
+
 TEST_F(VirtualUnitTest, StalledFrameIsRefused)
 {
     VirtualUnit unit;

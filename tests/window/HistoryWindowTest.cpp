@@ -1,0 +1,110 @@
+// Undo and redo through the real window: the keys step through whole-record snapshots, a drag of a
+// track bar is one step, Load, Reset and Import are steps, and nothing reaches the unit.
+
+#include <QSlider>
+#include <QTest>
+#include <algorithm>
+
+#include "config/HeliData.h"
+#include "support/FileBytes.h"
+#include "window/WindowFixture.h"
+
+using namespace gyvar;
+using namespace gyvar::testing;
+
+namespace {
+
+HeliData withTravelAil(HeliData d, std::uint8_t v)
+{
+    d[110] = v;
+    return d;
+}
+
+} // namespace
+
+class HistoryWindow : public WindowFixture {
+protected:
+    void key(Qt::Key k, Qt::KeyboardModifiers mods)
+    {
+        QTest::keyClick(control("TravelAil"), k, mods);
+        pumpFor(20);
+    }
+    void undo() { key(Qt::Key_Z, Qt::ControlModifier); }
+    int travelAil() const { return control<QSlider>("TravelAil")->value(); }
+};
+
+TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
+{
+    VirtualUnit unit(UnitType::Razo);
+    HeliData unitRecord = withTravelAil(FactoryData, 90);
+    unitRecord[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Razo);
+    unit.SetRecord(unitRecord);
+    makeWindow({unit.DevicePath()});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(scanAndConnect());
+    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == unitRecord; }));
+    const std::size_t sentBefore = unit.Received().size();
+
+    // Load, then one drag of the aileron travel through several positions, with idle passes between.
+    control<QPushButton>("sbLoad")->click();
+    pumpFor(50);
+    auto* bar = control<QSlider>("TravelAil");
+    bar->setFocus();
+    bar->setSliderDown(true);
+    for (int v = 92; v <= 120; v += 4) {
+        bar->setSliderPosition(v);
+        pumpFor(15);
+    }
+    bar->setSliderDown(false);
+    pumpFor(50);
+    ASSERT_EQ(travelAil(), 120);
+    // A single click on a switch is a step of its own.
+    control<QSlider>("StickRevAil")->setValue(1);
+    pumpFor(50);
+
+    control<QPushButton>("sbReset")->click();
+    pumpFor(50);
+    TempDir files;
+    window->importFrom(QString::fromStdString(files.write("a.cfg", bytesOf(withTravelAil(FactoryData, 40))).string()));
+    pumpFor(50);
+    ASSERT_EQ(travelAil(), 40);
+
+    HeliData dragged = withTravelAil(unitRecord, 120);
+    HeliData switched = dragged;
+    switched[92] = static_cast<std::uint8_t>(switched[92] | 1);
+    const HeliData expected[] = {FactoryData, unitRecord, dragged, switched, FactoryData,
+                                 withTravelAil(FactoryData, 40)};
+    const int last = static_cast<int>(std::size(expected)) - 1;
+
+    // Back to the very start, one step a key press; one more press changes nothing.
+    for (int i = last - 1; i >= -1; --i) {
+        undo();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window->editData(), expected[std::max(i, 0)]);
+        EXPECT_EQ(travelAil(), expected[std::max(i, 0)][110]);
+    }
+    // Forward again with both redo keys.
+    for (int i = 1; i <= last + 1; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 0) key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        else key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(window->editData(), expected[std::min(i, last)]);
+    }
+
+    // A new edit after an undo drops the steps that could have been redone.
+    undo();
+    undo();
+    bar->setValue(77);
+    pumpFor(50);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(travelAil(), 77);
+    undo();
+    EXPECT_EQ(window->editData(), switched);
+
+    // Undo and redo never talk to the unit.
+    EXPECT_TRUE(unit.Saves().empty());
+    const std::vector<std::uint8_t> received = unit.Received();
+    EXPECT_EQ(std::count(received.begin() + static_cast<std::ptrdiff_t>(sentBefore), received.end(), std::uint8_t{0xF7}), 0);
+    EXPECT_EQ(std::count(received.begin() + static_cast<std::ptrdiff_t>(sentBefore), received.end(), std::uint8_t{0xFA}), 0);
+}
