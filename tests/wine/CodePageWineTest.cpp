@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "app/IniFile.h"
+#include "app/SearchFolders.h"
 #include "app/Settings.h"
 #include "support/TempDir.h"
 
@@ -42,7 +43,7 @@ TEST(AnsiCodePage, FileWithoutByteOrderMarkIsReadInTheSystemCodePage)
 
     TempDir dir;
     dir.write("gyvar.INI", "[Gui]\r\nLanguage=\xC4nderung \x80\xE9\r\n");
-    EXPECT_EQ(Settings(dir.file("gyvar")).language(), c->text);
+    EXPECT_EQ(Settings(dir.file("gyvar"), gyvar::SearchFolders::none()).language(), c->text);
     // UTF-8 stays UTF-8 whatever the code page.
     EXPECT_EQ(IniFile::toUtf8("\xC3\x84"), "\xC3\x84");
 }
