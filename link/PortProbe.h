@@ -1,7 +1,8 @@
 #pragma once
 // Probing one port as the scan does: open it on its own (the link port is not involved), send the
-// probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. A port that
-// keeps talking without one is given up after about a second or 512 bytes. Never throws: a port that
+// probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. The answer
+// may take "ReadTimeout" to begin and then has "ReadTimeout" more to arrive in full: a port that keeps
+// talking without 0x2D is given up then, or after 512 bytes. Never throws: a port that
 // fails in any way is reported as failed, with the reason, so the scan can tell the pilot about a
 // missing permission or a port another program holds.
 
@@ -28,7 +29,6 @@ class PortProbe {
 public:
     static constexpr std::uint8_t kAnswerByte = 0x2D;
     static constexpr std::size_t kMaxBytes = 512;
-    static constexpr std::chrono::milliseconds kMaxTime{1000};
 
     // `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
     static ProbeResult Probe(int slot, int readTimeoutMs) noexcept;
