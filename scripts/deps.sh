@@ -7,6 +7,7 @@ GYVAR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev
+  util-linux                 # setpriv: test.sh runs tests again as an unprivileged user
   clang libclang-rt-14-dev
   fonts-liberation
   xvfb xauth imagemagick

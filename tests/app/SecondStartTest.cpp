@@ -15,6 +15,13 @@
 
 namespace {
 
+// The program under test: the one built beside this test, or the copy GYVAR_BINARY names (test.sh
+// runs the tests as another user from a copy of the build).
+QString programPath()
+{
+    return qEnvironmentVariable("GYVAR_BINARY", QStringLiteral(GYVAR_BINARY));
+}
+
 QProcessEnvironment programEnvironment(const QString& instanceName)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -30,7 +37,7 @@ TEST(SecondStart, EndsWithExitCodeZeroWhileTheFirstRuns)
 
     QProcess first;
     first.setProcessEnvironment(programEnvironment(name));
-    first.start(QStringLiteral(GYVAR_BINARY), args);
+    first.start(programPath(), args);
     ASSERT_TRUE(first.waitForStarted(10000));
 
     // Wait until the first instance listens.
@@ -43,7 +50,7 @@ TEST(SecondStart, EndsWithExitCodeZeroWhileTheFirstRuns)
 
     QProcess second;
     second.setProcessEnvironment(programEnvironment(name));
-    second.start(QStringLiteral(GYVAR_BINARY), args);
+    second.start(programPath(), args);
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
