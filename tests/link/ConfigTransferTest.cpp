@@ -155,7 +155,9 @@ TEST_P(HandshakeTest, EndsAsExpected)
     unit.SetChatterAfterStop(c.chatter);
     settings.rxTxMode = c.mode;
     settings.writeDelayMs = c.writeDelayMs;
+    reader->SetPaused(true);  // the port is the receive thread's while it runs
     port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(c.readTimeoutMs));
+    reader->SetPaused(false);
     ASSERT_LT(std::chrono::milliseconds(c.readTimeoutMs), settings.handshakeLimit);
     const Bytes pairs = ConfigTransfer::PairList(FactoryData, false);
     EXPECT_EQ(save(pairs), c.expected);
