@@ -3,8 +3,10 @@
 # sanitizers and a short round of fuzzing. Any failure, sanitizer finding or fuzzer crash fails
 # the run.
 #
-# GYVAR_FLAVOURS picks what runs (default: all six, in this order):
+# GYVAR_FLAVOURS picks what runs (default: all seven, in this order):
 #   plain  the normal build and every test                      (build dir: $GYVAR_BUILD_DIR or build)
+#   user   the link, window and app tests (the program-start tests among them) again as the
+#          unprivileged user nobody, on the plain build                  (a copy of it, see run_user)
 #   wine   the core and its tests built for Windows (MinGW-w64), run under Wine, the serial tests
 #          against the virtual unit through a COM port of a private Wine prefix   (build-wine)
 #   asan   every test under AddressSanitizer + UndefinedBehaviorSanitizer      (build-asan)
@@ -19,16 +21,26 @@ source scripts/deps.sh
 
 ROOT=$(pwd)
 JOBS=${GYVAR_JOBS:-$(nproc)}
-FLAVOURS=${GYVAR_FLAVOURS:-plain wine asan tsan fuzz package}
+FLAVOURS=${GYVAR_FLAVOURS:-plain user wine asan tsan fuzz package}
 SUPP="$ROOT/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 
 declare -a TIMES=()
 # Every ctest run's closing line is kept, so the run ends with one count over all flavours.
 RESULTS=$(mktemp)
-trap 'rm -f "$RESULTS"' EXIT
+declare -a SCRATCH=()
+cleanup() {
+  rm -f "$RESULTS"
+  local d
+  for d in "${SCRATCH[@]}"; do rm -rf "$d"; done
+}
+trap cleanup EXIT
+# Runs a command (ctest, or ctest behind setpriv) and keeps its output for the summary.
+run_logged() {
+  "$@" 2>&1 | tee -a "$RESULTS"
+}
 run_ctest() {
-  ctest "$@" 2>&1 | tee -a "$RESULTS"
+  run_logged ctest "$@"
 }
 timed() {
   local name=$1 start=$SECONDS
@@ -48,6 +60,76 @@ run_plain() {
   configure "$build" -DGYVAR_WARNINGS_AS_ERRORS=ON
   cmake --build "$build" -j "$JOBS"
   run_ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 300
+}
+
+# The link, window and app tests again as the unprivileged user nobody. Root ignores device
+# permissions and a serial port's exclusive-use flag, so faults there cannot show in a root run,
+# and CI runs as root.
+#
+# The plain build is reused, not rebuilt. It cannot be run in place: ctest writes its logs into the
+# tree it runs, which nobody may not write, and CI may clone under /root (mode 700), which nobody
+# cannot even pass through. So it runs from a copy in a temporary folder that nobody owns, under a
+# parent that nobody can pass and execute programs from (checked, not assumed: /tmp may be noexec):
+# - only what the run needs is copied: the program, the test programs of the three areas (an area
+#   is a folder under tests/, also its label) and ctest's *.cmake files;
+# - ctest's files hold absolute paths into the build tree (includes, commands, working folders);
+#   they are text, and every occurrence of the build path is rewritten to the copy's;
+# - the one absolute path compiled into a test, the program that the program-start tests launch,
+#   is handed to them in GYVAR_BINARY, which they prefer to the built-in path;
+# - nobody gets a clean environment with a home, runtime and temporary folder of its own inside
+#   the copy, no supplementary groups and no capabilities.
+# Started as an ordinary user already, the plain run was this run, and there is nothing to switch to.
+USER_AREAS=(link window app)
+run_user() {
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "already running as $(id -un): the plain flavour ran these tests unprivileged"
+    return 0
+  fi
+  local build=${GYVAR_BUILD_DIR:-build}
+  [[ -f "$build/CMakeCache.txt" ]] || configure "$build" -DGYVAR_WARNINGS_AS_ERRORS=ON
+  cmake --build "$build" -j "$JOBS"
+  # The path as CMake wrote it into its files (it may differ from `pwd` by a symbolic link).
+  build=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
+
+  local -a as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
+  local base stage=""
+  for base in "${TMPDIR:-/tmp}" /tmp /var/tmp /dev/shm; do
+    [[ -d "$base" ]] || continue
+    local try
+    try=$(mktemp -d "$base/gyvar-user.XXXXXX") || continue
+    SCRATCH+=("$try")
+    cp /bin/true "$try/probe"
+    chown -R nobody:nogroup "$try"
+    if (cd / && "${as_nobody[@]}" "$try/probe"); then
+      stage=$(cd "$try" && pwd -P)
+      break
+    fi
+  done
+  if [[ -z "$stage" ]]; then
+    echo "user: no temporary folder where nobody can run programs (tried ${TMPDIR:-/tmp} /tmp /var/tmp /dev/shm)" >&2
+    return 1
+  fi
+
+  local copy="$stage/build"
+  mkdir -p "$copy" "$stage/home" "$stage/run" "$stage/tmp"
+  (cd "$build" && find . -name CMakeFiles -prune -o -name '*_autogen' -prune -o -name Testing -prune \
+      -o -name '*.cmake' -type f -print0 | xargs -0 cp --parents -t "$copy")
+  cp "$build/gyvar" "$copy/"
+  local area
+  for area in "${USER_AREAS[@]}"; do
+    (cd "$build" && find "tests/$area" -maxdepth 1 -type f -perm -u+x -print0 | xargs -0 -r cp --parents -t "$copy")
+  done
+  FROM="$build" TO="$copy" find "$copy" -name '*.cmake' -type f \
+    -exec perl -pi -e 's/\Q$ENV{FROM}\E/$ENV{TO}/g' {} +
+  chown -R nobody:nogroup "$stage"
+  chmod 700 "$stage/run"
+
+  local labels
+  labels="^($(IFS='|'; echo "${USER_AREAS[*]}"))\$"
+  (cd "$stage" && run_logged "${as_nobody[@]}" env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" \
+      HOME="$stage/home" USER=nobody LOGNAME=nobody XDG_RUNTIME_DIR="$stage/run" TMPDIR="$stage/tmp" \
+      QT_QPA_PLATFORM=offscreen GYVAR_BINARY="$copy/gyvar" \
+      ctest --test-dir "$copy" --output-on-failure -j "$JOBS" --timeout 300 -L "$labels")
 }
 
 run_wine() {
@@ -203,12 +285,12 @@ run_package() {
 
 for flavour in $FLAVOURS; do
   case $flavour in
-    plain | wine | asan | tsan | fuzz | package)
+    plain | user | wine | asan | tsan | fuzz | package)
       echo "=== $flavour ==="
       timed "$flavour" "run_$flavour"
       ;;
     *)
-      echo "Unknown flavour '$flavour' (plain, wine, asan, tsan, fuzz, package)" >&2
+      echo "Unknown flavour '$flavour' (plain, user, wine, asan, tsan, fuzz, package)" >&2
       exit 2
       ;;
   esac

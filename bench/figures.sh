@@ -2,7 +2,8 @@
 # Every figure of the program in one run, printed as it is measured:
 #   1. start to window shown (median of RUNS starts under Xvfb, --port /nonexistent)
 #   2. peak resident memory (VmHWM) after 10 s connected to --simulate=RAZO
-#   3. CPU without a cable and connected (bench/link_cpu.sh)
+#   3. CPU without a cable and connected (bench/link_cpu.sh); context switches and CPU attached
+#      to a unit in its own process (bench/link_quiet.sh)
 #   4. start to "Connected" and a save against its budget (link_timing)
 #   5. decoding throughput of the record stream (decode_bench, Google Benchmark)
 #   6. the soak result (run anew with SOAK_MINUTES=n, else quoted from bench/README.md)
@@ -25,9 +26,9 @@ echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}
      "$(. /etc/os-release && echo "$PRETTY_NAME"), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 type=$(grep -m1 '^CMAKE_BUILD_TYPE' "$BUILD/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || true)
 echo "build:   $BUILD (${type:-RelWithDebInfo, the project default})"
-for t in gyvar bench/link_timing bench/decode_bench bench/soak; do
+for t in gyvar bench/link_timing bench/decode_bench bench/soak bench/virtual_unit; do
   if [[ ! -x "$BUILD/$t" ]]; then
-    echo "missing $BUILD/$t: cmake -S . -B $BUILD -G Ninja -DGYVAR_BENCH=ON && ninja -C $BUILD gyvar link_timing decode_bench soak" >&2
+    echo "missing $BUILD/$t: cmake -S . -B $BUILD -G Ninja -DGYVAR_BENCH=ON && ninja -C $BUILD gyvar link_timing decode_bench soak virtual_unit" >&2
     exit 2
   fi
 done
@@ -93,6 +94,10 @@ rm -rf "$dir"
 echo
 echo "== 3. CPU, no cable and connected (bench/link_cpu.sh, ${CPU_SECONDS} s each)"
 "$ROOT/bench/link_cpu.sh" "$GYVAR" "$CPU_SECONDS" | sed 's/^/  /'
+
+echo
+echo "== 3b. context switches and CPU attached to a streaming unit, window idle (bench/link_quiet.sh)"
+"$ROOT/bench/link_quiet.sh" "$BUILD" "$CPU_SECONDS" | sed 's/^/  /'
 
 # ---- 4. link timing ----------------------------------------------------------------------------
 echo

@@ -189,10 +189,20 @@ int CComPort::doRead(void* buffer, int n, const std::atomic<bool>* interrupt)
 
 int CComPort::Write(const void* buffer, int n)
 {
+    return doWrite(buffer, n, nullptr);
+}
+
+int CComPort::Write(const void* buffer, int n, const std::atomic<bool>& interrupt)
+{
+    return doWrite(buffer, n, &interrupt);
+}
+
+int CComPort::doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt)
+{
     requireActive("CComPort:not active,Write failed!");
     if (n <= 0) return 0;
     const IoResult r =
-        backend_->write(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(n));
+        backend_->write(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(n), interrupt);
     switch (r.status) {
     case IoStatus::Ok: return static_cast<int>(r.count);
     case IoStatus::Removed: lost_ = true; return -1;

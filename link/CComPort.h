@@ -56,8 +56,11 @@ public:
     int Read(void* buffer, int n);
     // The same, giving up early (returning what has come, maybe 0) once `interrupt` turns true.
     int Read(void* buffer, int n, const std::atomic<bool>& interrupt);
-    // Bytes written, or -1 when the device is gone.
+    // Bytes written, or -1 when the device is gone. A line that takes nothing for kWriteStallMs
+    // (flow control held, a far end that stopped reading) throws as a failed write.
     int Write(const void* buffer, int n);
+    // The same, giving up early (returning what has left, maybe 0) once `interrupt` turns true.
+    int Write(const void* buffer, int n, const std::atomic<bool>& interrupt);
 
     // Set when a read or write found the device removed; cleared by opening.
     bool Lost() const { return lost_.load(); }
@@ -77,6 +80,7 @@ private:
     void writeLine(const LineSettings& settings, const char* setMessage);
     CommTimeouts readTimeouts(const char* getMessage);
     int doRead(void* buffer, int n, const std::atomic<bool>* interrupt);
+    int doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt);
 
     std::unique_ptr<SerialBackend> backend_;
     std::uint32_t purgeMask_ = kPurgeAll;

@@ -1,5 +1,6 @@
 #include "link/PortProbe.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "link/CComPort.h"
@@ -20,7 +21,8 @@ ProbeResult PortProbe::Probe(int slot, int readTimeoutMs) noexcept
             return result;
         }
         result.device = port.Device();
-        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(readTimeoutMs < 1 ? 1 : readTimeoutMs));
+        const int waitMs = readTimeoutMs < 1 ? 1 : readTimeoutMs;
+        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs));
         port.SetWriteTimeouts(0, 0);
 
         // What the port gathered before the probe cannot answer it: a unit left streaming by an
@@ -32,13 +34,16 @@ ProbeResult PortProbe::Probe(int slot, int readTimeoutMs) noexcept
         const std::uint8_t probe[] = {0xFA, 0x44};
         if (port.Write(probe, 2) != 2) return result;
 
-        const auto start = std::chrono::steady_clock::now();
         std::size_t seen = 0;
         std::uint8_t b = 0;
-        // A port that never stops talking must not hold the scan.
-        while (seen < kMaxBytes && std::chrono::steady_clock::now() - start < kMaxTime) {
+        // A port that never stops talking must not hold the scan: once its first byte has come,
+        // however late, the answer has about a second to arrive in full, or "ReadTimeout" where that
+        // is longer (a unit still streaming answers only after the record in flight, 267 ms).
+        const auto window = std::max(kAnswerWindow, std::chrono::milliseconds(waitMs));
+        std::chrono::steady_clock::time_point end{};
+        while (seen < kMaxBytes && (seen == 0 || std::chrono::steady_clock::now() < end)) {
             if (port.Read(&b, 1) != 1) break;
-            ++seen;
+            if (seen++ == 0) end = std::chrono::steady_clock::now() + window;
             if (b == kAnswerByte) {
                 result.outcome = ProbeOutcome::Answered;
                 break;

@@ -1,8 +1,11 @@
 #pragma once
 // Probing one port as the scan does: open it on its own (the link port is not involved), drop what
-// it had received before, send the probe 0xFA 0x44, and read byte by byte while bytes keep coming; an answer holds 0x2D. A port that
-// keeps talking without one is given up after about a second or 1024 bytes: a unit that still
-// streams from an earlier connection answers only after the record in flight (513 bytes). Never throws: a port that
+// it had received before, send the probe 0xFA 0x44, and read byte by byte while bytes keep coming;
+// an answer holds 0x2D. The answer may take "ReadTimeout" to begin and then has about a second, or
+// "ReadTimeout" where longer, to arrive in full: a port that keeps talking without 0x2D is given up
+// then, or after 1024 bytes
+// (a unit that still streams from an earlier connection answers only after the record in flight,
+// 513 bytes). Never throws: a port that
 // fails in any way is reported as failed, with the reason, so the scan can tell the pilot about a
 // missing permission or a port another program holds.
 
@@ -29,7 +32,7 @@ class PortProbe {
 public:
     static constexpr std::uint8_t kAnswerByte = 0x2D;
     static constexpr std::size_t kMaxBytes = 1024;
-    static constexpr std::chrono::milliseconds kMaxTime{1000};
+    static constexpr std::chrono::milliseconds kAnswerWindow{1000};  // after the first byte, at least
 
     // `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
     static ProbeResult Probe(int slot, int readTimeoutMs) noexcept;

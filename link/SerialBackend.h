@@ -26,7 +26,8 @@ struct LineSettings {
 // readMultiplier * n + readConstant in total and readInterval between two bytes; interval at the
 // maximum with both totals zero returns at once; interval and multiplier at the maximum with a
 // constant between returns at once with what is buffered, else waits up to the constant for one byte.
-// Write totals of zero mean no time-out.
+// Write totals of zero mean no time-out set by the caller; even then a write gives up once the line
+// has taken nothing for kWriteStallMs (see SerialBackend::write).
 struct CommTimeouts {
     std::uint32_t readInterval = 0;
     std::uint32_t readMultiplier = 0;
@@ -36,6 +37,11 @@ struct CommTimeouts {
 };
 
 inline constexpr std::uint32_t kMaxTimeout = 0xFFFFFFFFu;
+
+// How long a write without a time-out of its own may make no progress before it fails. A line held
+// by flow control from the far end, or a far end that stopped reading, would otherwise block the
+// writer for good; at the link's speed a single byte leaves in well under a millisecond.
+inline constexpr std::uint32_t kWriteStallMs = 2000;
 
 // The two read modes above that need no timing of their own, as every backend tells them apart.
 constexpr bool readsAtOnce(const CommTimeouts& t)
@@ -70,8 +76,8 @@ class SerialBackend {
 public:
     virtual ~SerialBackend() = default;
 
-    // Opens the device exclusively. False on failure, with error() set (errno-style: EACCES, EBUSY,
-    // ENOENT...).
+    // Opens the device exclusively, with flow control (by lines and by characters) off. False on
+    // failure, with error() set (errno-style: EACCES, EBUSY, ENOENT...).
     virtual bool open(const std::string& device) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -85,7 +91,10 @@ public:
     // Reads up to n bytes under the time-outs. When `interrupt` is given and becomes true the read
     // gives up early (within a short slice) and returns what it has, possibly nothing.
     virtual IoResult read(std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) = 0;
-    virtual IoResult write(const std::uint8_t* buffer, std::size_t n) = 0;
+    // Writes n bytes under the write time-outs: when they expire, Ok with what was sent. Without
+    // write time-outs a write that moves nothing for kWriteStallMs is Failed (error() ETIMEDOUT).
+    // `interrupt` cuts a blocked write short as it does a read (Ok, what was sent so far).
+    virtual IoResult write(const std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) = 0;
 
     // The system error of the last failure.
     virtual int error() const = 0;

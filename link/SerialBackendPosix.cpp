@@ -85,6 +85,9 @@ public:
         }
         // A COM port is always a raw byte pipe; a tty starts out as a terminal (line editing, echo,
         // line-end translation) and must be made raw before the first byte, the speed stays as found.
+        // Flow control that another program left on would hold our writes for as long as the far
+        // end (or a missing modem line) says stop, and would eat bytes of the stream as stop and go
+        // characters: the unit knows neither.
         count();
         if (::isatty(fd)) {
             termios t{};
@@ -92,12 +95,14 @@ public:
             if (::tcgetattr(fd, &t) == 0) {
                 ::cfmakeraw(&t);
                 t.c_cflag |= CLOCAL | CREAD;
+                t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+                t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
                 t.c_cc[VMIN] = 0;
                 t.c_cc[VTIME] = 0;
                 count();
                 if (::tcsetattr(fd, TCSANOW, &t) != 0) {
                     const int e = errno;
-                    ::close(fd);
+                    release(fd);
                     return fail(e);
                 }
             }
@@ -112,13 +117,7 @@ public:
     void close() override
     {
         if (fd_ < 0) return;
-        // The exclusive mode belongs to the terminal, not to this descriptor: left set, it would
-        // refuse every later open by a normal user for as long as anyone else keeps the device open
-        // (the virtual unit always does; root is never refused, so only users see it).
-        count();
-        ::ioctl(fd_, TIOCNXCL);
-        count();
-        ::close(fd_);
+        release(fd_);
         fd_ = -1;
         rxBegin_ = rxEnd_ = 0;
     }
@@ -307,16 +306,18 @@ public:
         }
     }
 
-    IoResult write(const std::uint8_t* buffer, std::size_t n) override
+    IoResult write(const std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) override
     {
         if (fd_ < 0) {
             fail(EBADF);
             return {IoStatus::Failed, 0};
         }
         const CommTimeouts t = timeouts_;
-        std::optional<Clock::time_point> deadline;
         const std::uint64_t total = std::uint64_t{t.writeMultiplier} * n + t.writeConstant;
-        if (total > 0) deadline = Clock::now() + milliseconds(total);
+        // With a time-out of the caller's, its expiry is an answer (what was sent); without one, a
+        // line that takes nothing for the stall limit is a fault.
+        const bool ownDeadline = total > 0;
+        Clock::time_point deadline = Clock::now() + milliseconds(ownDeadline ? total : kWriteStallMs);
 
         std::size_t sent = 0;
         while (sent < n) {
@@ -324,6 +325,7 @@ public:
             const ssize_t w = ::write(fd_, buffer + sent, n - sent);
             if (w > 0) {
                 sent += static_cast<std::size_t>(w);
+                if (!ownDeadline) deadline = Clock::now() + milliseconds(kWriteStallMs);
                 continue;
             }
             if (w < 0 && errno == EINTR) continue;
@@ -335,11 +337,16 @@ public:
                 fail(errno);
                 return {IoStatus::Failed, sent};
             }
-            const int waitMs = deadline ? remainingMs(Clock::now(), *deadline) : -1;
-            if (waitMs == 0) return {IoStatus::Ok, sent};
+            if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, sent};
+            const int waitMs = remainingMs(Clock::now(), deadline);
+            if (waitMs == 0) {
+                if (ownDeadline) return {IoStatus::Ok, sent};
+                fail(ETIMEDOUT);
+                return {IoStatus::Failed, sent};
+            }
             pollfd p{fd_, POLLOUT, 0};
             count();
-            const int pr = ::poll(&p, 1, waitMs);
+            const int pr = ::poll(&p, 1, interrupt != nullptr ? std::min(waitMs, kSliceMs) : waitMs);
             if (pr < 0 && errno != EINTR) {
                 fail(errno);
                 return {IoStatus::Failed, sent};
@@ -359,6 +366,18 @@ private:
     enum class Fill { Data, Nothing, Removed, Failed };
 
     void count() { calls_.fetch_add(1, std::memory_order_relaxed); }
+
+    // The exclusive-use flag belongs to the device, not to our descriptor: left set, it outlives the
+    // close while any other process (a modem manager, a unit's stand-in) holds the device, and every
+    // later open by an ordinary user, our own included, fails with EBUSY. The lock goes with the
+    // descriptor.
+    void release(int fd)
+    {
+        count();
+        ::ioctl(fd, TIOCNXCL);
+        count();
+        ::close(fd);
+    }
 
     bool fail(int e)
     {

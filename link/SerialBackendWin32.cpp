@@ -106,10 +106,12 @@ public:
         if (h == INVALID_HANDLE_VALUE) return fail(errnoFor(::GetLastError()));
 
         // A COM port is a raw byte pipe for the link. A previous program may have left flow control
-        // by characters, byte replacement or null stripping on, each of which would eat or change
-        // bytes of a record or a save frame; abort-on-error would fail every read after one framing
-        // error. Speed, framing and the modem lines stay as found. A device without a line state is
-        // no serial port; the settings read that follows the open reports it.
+        // on, by characters or by the modem lines: the unit knows neither, so our writes would wait
+        // for a go that never comes and stop and go bytes would be eaten. Byte replacement or null
+        // stripping would change bytes of a record or a save frame; abort-on-error would fail every
+        // read after one framing error. Speed and framing stay as found; lines that handshook are
+        // left raised. A device without a line state is no serial port; the settings read that
+        // follows the open reports it.
         DCB dcb{};
         dcb.DCBlength = sizeof(DCB);
         count();
@@ -117,6 +119,11 @@ public:
             dcb.fBinary = TRUE;
             dcb.fOutX = FALSE;
             dcb.fInX = FALSE;
+            dcb.fOutxCtsFlow = FALSE;
+            dcb.fOutxDsrFlow = FALSE;
+            if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE || dcb.fRtsControl == RTS_CONTROL_TOGGLE)
+                dcb.fRtsControl = RTS_CONTROL_ENABLE;
+            if (dcb.fDtrControl == DTR_CONTROL_HANDSHAKE) dcb.fDtrControl = DTR_CONTROL_ENABLE;
             dcb.fErrorChar = FALSE;
             dcb.fNull = FALSE;
             dcb.fAbortOnError = FALSE;
@@ -298,22 +305,43 @@ public:
         }
     }
 
-    IoResult write(const std::uint8_t* buffer, std::size_t n) override
+    IoResult write(const std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) override
     {
         if (!isOpen()) {
             fail(EBADF);
             return {IoStatus::Failed, 0};
         }
         if (n == 0) return {IoStatus::Ok, 0};
-        // A sliced read may have left its own read time-outs on the port; they do not matter here.
-        if (!applied_ || !sameWriteTimeouts(*applied_, timeouts_)) {
-            CommTimeouts want = applied_ ? *applied_ : timeouts_;
-            want.writeMultiplier = timeouts_.writeMultiplier;
-            want.writeConstant = timeouts_.writeConstant;
-            if (!apply(want)) return {failure(lastError_), 0};
-        }
+        const bool own = timeouts_.writeMultiplier != 0 || timeouts_.writeConstant != 0;
         std::size_t sent = 0;
+        if (own) {
+            // The caller's time-out: when it expires, what was sent is the answer.
+            if (!applyWrite(timeouts_.writeMultiplier, timeouts_.writeConstant)) return {failure(lastError_), 0};
+            while (sent < n) {
+                const DWORD chunk = static_cast<DWORD>(std::min(n - sent, kMaxChunk));
+                DWORD done = 0;
+                count();
+                if (!::WriteFile(handle_, buffer + sent, chunk, &done, nullptr)) {
+                    const IoStatus s = failure(::GetLastError());
+                    return {s, sent + done};
+                }
+                sent += done;
+                if (done < chunk) break;
+            }
+            return {IoStatus::Ok, sent};
+        }
+        // No time-out of the caller's: the port is given one slice at a time, so that an interrupt
+        // is seen, and a line that takes nothing for the stall limit fails the write.
+        auto stallEnd = Clock::now() + milliseconds(kWriteStallMs);
         while (sent < n) {
+            if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, sent};
+            const std::uint32_t left = remainingMs(Clock::now(), stallEnd);
+            if (left == 0) {
+                error_ = ETIMEDOUT;
+                return {IoStatus::Failed, sent};
+            }
+            if (!applyWrite(0, interrupt != nullptr ? std::min(left, kSliceMs) : left))
+                return {failure(lastError_), sent};
             const DWORD chunk = static_cast<DWORD>(std::min(n - sent, kMaxChunk));
             DWORD done = 0;
             count();
@@ -322,7 +350,7 @@ public:
                 return {s, sent + done};
             }
             sent += done;
-            if (done < chunk) break;  // the write time-out expired
+            if (done > 0) stallEnd = Clock::now() + milliseconds(kWriteStallMs);
         }
         return {IoStatus::Ok, sent};
     }
@@ -367,6 +395,16 @@ private:
         }
         applied_ = want;
         return true;
+    }
+
+    // The write time-outs given, the read time-outs as the port holds them (a sliced read may have
+    // left its own there; they do not matter to a write).
+    bool applyWrite(std::uint32_t multiplier, std::uint32_t constant)
+    {
+        CommTimeouts want = applied_ ? *applied_ : timeouts_;
+        want.writeMultiplier = multiplier;
+        want.writeConstant = constant;
+        return apply(want);
     }
 
     // Sorts a failed read or write (or a call made for one): the device gone, a line error that

@@ -36,4 +36,10 @@ StreamDecoder::Step StreamDecoder::feed(std::uint8_t b)
     return step;
 }
 
+void StreamDecoder::Restart()
+{
+    count_ = -1;
+    zeros_ = 0;
+}
+
 } // namespace gyvar

@@ -24,6 +24,12 @@ public:
 
     Step feed(std::uint8_t b);
 
+    // Forgets the half-bytes gathered so far, as at the start: what follows is dropped up to the next
+    // end byte. For after a purge or a pause, when bytes in between are gone and the next ones come
+    // from the middle of some record; counting on would join parts of two records into one. The
+    // last record decoded stays.
+    void Restart();
+
     // The last record decoded.
     const HeliData& record() const { return record_; }
     // Half-bytes gathered since the last end byte; -1 before the first one, 513 after too many.

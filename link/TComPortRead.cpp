@@ -1,11 +1,15 @@
 #include "link/TComPortRead.h"
 
+#include <array>
 #include <chrono>
 
 namespace gyvar {
 namespace {
+using Clock = std::chrono::steady_clock;
 // After a removal or a fault the port answers at once; without a rest the loop would spin.
 constexpr auto kBackOff = std::chrono::milliseconds(200);
+// One read takes at most this much; at the line rate a batch is about a hundred bytes.
+constexpr int kReadBlock = 512;
 // Unpaused without an open port: how often to look again.
 constexpr auto kClosedRecheck = std::chrono::milliseconds(200);
 } // namespace
@@ -29,6 +33,7 @@ TComPortRead::~TComPortRead()
 void TComPortRead::SetPaused(bool paused)
 {
     std::unique_lock lock(mutex_);
+    if (paused_ && !paused) resumed_ = true;
     paused_ = paused;
     interrupt_ = paused || stop_;
     if (paused) {
@@ -90,6 +95,12 @@ bool TComPortRead::enterPort(bool wait)
             continue;
         }
         inPort_ = true;
+        if (resumed_) {
+            // Whoever paused the thread used the port meanwhile (a save purges it): what comes
+            // now starts in the middle of some record.
+            resumed_ = false;
+            decoder_.Restart();
+        }
         return true;
     }
 }
@@ -103,10 +114,11 @@ void TComPortRead::leavePort()
     cv_.notify_all();
 }
 
-void TComPortRead::backOff()
+// Sleeps out of the port; a pause or the stop ends the rest early.
+void TComPortRead::restUntil(Clock::time_point until)
 {
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, kBackOff, [this] { return stop_ || paused_; });
+    cv_.wait_until(lock, until, [this] { return stop_ || paused_; });
 }
 
 void TComPortRead::streamBroken()
@@ -118,13 +130,14 @@ void TComPortRead::streamBroken()
 
 void TComPortRead::run()
 {
+    std::array<std::uint8_t, kReadBlock> buffer{};
     for (;;) {
         if (!enterPort(true)) return;
-        std::uint8_t b = 0;
+        const auto started = Clock::now();
         int got = 0;
         bool fault = false;
         try {
-            got = port_.Read(&b, 1, interrupt_);
+            got = port_.Read(buffer.data(), kReadBlock, interrupt_);
         } catch (const CComPortError&) {
             fault = true;
         }
@@ -133,21 +146,39 @@ void TComPortRead::run()
         if (fault) {
             // Not a removal and not the program's end: the link simply has no device for now.
             streamBroken();
-            backOff();
+            restUntil(Clock::now() + kBackOff);
             continue;
         }
         if (got == 0 && interrupt_) continue;  // cut short by a pause, not a time-out
-        if (got <= 0) {
+        if (got < 0) {
             streamBroken();
             keepAlive();
-            if (got < 0) backOff();
+            restUntil(Clock::now() + kBackOff);
             continue;
         }
-        handleByte(b);
+        if (got == 0) {
+            streamBroken();
+            keepAlive();
+            // However short the time-out, the next read waits for the rest of a batch's time.
+            restUntil(started + kBatchRest);
+            continue;
+        }
+        handleBytes(buffer.data(), got);
+        restUntil(Clock::now() + kBatchRest);
     }
 }
 
-void TComPortRead::handleByte(std::uint8_t b)
+void TComPortRead::handleBytes(const std::uint8_t* bytes, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        // A pause means the port is someone else's now and will be purged; a purge of our own
+        // threw away what came after these bytes. Either way the rest of the batch is stale.
+        if (interrupt_ || !handleByte(bytes[i])) return;
+    }
+}
+
+// False when a keep-alive purged the port.
+bool TComPortRead::handleByte(std::uint8_t b)
 {
     if (restartDecoder_.exchange(false)) decoder_ = StreamDecoder{};
     const StreamDecoder::Step step = decoder_.feed(b);
@@ -164,33 +195,39 @@ void TComPortRead::handleByte(std::uint8_t b)
         if (!notified_.exchange(true) && tick_) tick_();
     } else if (step.zeroRun) {
         streamBroken();
-        keepAlive();
+        return !keepAlive();
     } else if (step.keepAlive) {
-        keepAlive();
+        return !keepAlive();
     }
+    return true;
 }
 
-void TComPortRead::keepAlive()
+// True when it purged the port (the decoder then starts afresh).
+bool TComPortRead::keepAlive()
 {
-    if (!enterPort(false)) return;
+    if (!enterPort(false)) return false;
     keepAlives_.fetch_add(1);
     bool ok = true;
     try {
         port_.Purge();
+        decoder_.Restart();
     } catch (const CComPortError&) {
         ok = false;
     }
     leavePort();
     for (int i = 0; ok && i < kKeepAliveBytes; ++i) {
-        if (!enterPort(false)) return;
+        if (!enterPort(false)) return true;
         try {
-            ok = port_.Write(&kKeepAliveByte, 1) >= 0;
+            // A line that cannot take the byte fails it (after the stall limit); a pause cuts the
+            // wait short.
+            ok = port_.Write(&kKeepAliveByte, 1, interrupt_) >= 0;
         } catch (const CComPortError&) {
             ok = false;
         }
         leavePort();
     }
     if (!ok) streamBroken();
+    return true;
 }
 
 } // namespace gyvar

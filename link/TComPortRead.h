@@ -1,13 +1,21 @@
 #pragma once
-// The receive thread: reads the link port byte by byte, rebuilds the unit's record, derives the link
+// The receive thread: reads the link port, rebuilds the unit's record byte by byte, derives the link
 // state (0 no adapter, 1 no device, 2 connecting, 3 connected) and pokes the unit with a keep-alive
 // when the stream breaks down. The first complete record after start, and after each
 // ClearNotified(), runs the tick synchronously (the window makes it a blocking call onto its thread).
 //
+// Reading in batches: nothing on the link needs a byte the moment it arrives (a record takes a
+// quarter of a second on the line), so after each read that brought bytes the thread rests
+// kBatchRest and then takes everything that queued meanwhile in one read. A streaming unit then
+// wakes the thread about twenty times a second instead of for nearly every byte. A read that times
+// out never comes round again sooner than kBatchRest either, so a tiny "ReadTimeout" cannot make the
+// loop spin.
+//
 // Pausing: SetPaused(true) returns only once the thread is out of the port, so the caller may use
-// the port right after it. A blocked read is cut short within about 50 ms. The thread never holds
-// the port while it waits for the tick, so a pause requested meanwhile cannot deadlock against it.
-// Paused, or without an open port, the thread sleeps.
+// the port right after it. A blocked read or keep-alive write is cut short within about 50 ms. The
+// thread never holds the port while it waits for the tick, so a pause requested meanwhile cannot
+// deadlock against it. Paused, or without an open port, the thread sleeps. After a pause and after
+// each purge of its own the decoder starts afresh: the bytes in between are gone.
 //
 // The destructor stops and joins the thread. It must not run on the thread that serves the tick
 // while a tick may be waiting there (a blocking call that thread never serves cannot return).
@@ -32,6 +40,7 @@ public:
     static constexpr const char* kNoStatus = "--------";
     static constexpr int kKeepAliveBytes = 20;
     static constexpr std::uint8_t kKeepAliveByte = 0xF8;
+    static constexpr std::chrono::milliseconds kBatchRest{50};
 
     // Starts the thread, paused.
     TComPortRead(CComPort& port, std::function<void()> tick);
@@ -64,9 +73,10 @@ private:
     void run();
     bool enterPort(bool wait);
     void leavePort();
-    void backOff();
-    void handleByte(std::uint8_t b);
-    void keepAlive();
+    void restUntil(std::chrono::steady_clock::time_point until);
+    void handleBytes(const std::uint8_t* bytes, int n);
+    bool handleByte(std::uint8_t b);
+    bool keepAlive();
     void streamBroken();
 
     CComPort& port_;
@@ -75,6 +85,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool paused_ = true;
+    bool resumed_ = false;  // unpaused since the thread last entered the port
     bool inPort_ = false;
     bool stop_ = false;
     std::atomic<bool> interrupt_{true};

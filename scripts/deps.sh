@@ -8,6 +8,7 @@ GYVAR_PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev   # gyvar-cli: command line and JSON (header-only)
+  util-linux                 # setpriv: test.sh runs tests again as an unprivileged user
   clang libclang-rt-14-dev
   fonts-liberation
   xvfb xauth imagemagick

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The program under test: the one built beside this test, or the copy GYVAR_BINARY names (test.sh
+// runs the tests as another user from a copy of the build).
+QString programPath()
+{
+    return qEnvironmentVariable("GYVAR_BINARY", QStringLiteral(GYVAR_BINARY));
+}
+
 QProcessEnvironment programEnvironment(const QString& instanceName)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,7 +39,7 @@ TEST(SecondStart, EndsWithExitCodeZeroWhileTheFirstRuns)
 
     QProcess first;
     first.setProcessEnvironment(programEnvironment(name));
-    first.start(QStringLiteral(GYVAR_BINARY), args);
+    first.start(programPath(), args);
     ASSERT_TRUE(first.waitForStarted(10000));
 
     // Wait until the first instance listens.
@@ -45,7 +52,7 @@ TEST(SecondStart, EndsWithExitCodeZeroWhileTheFirstRuns)
 
     QProcess second;
     second.setProcessEnvironment(programEnvironment(name));
-    second.start(QStringLiteral(GYVAR_BINARY), args);
+    second.start(programPath(), args);
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -78,8 +85,8 @@ TEST(SecondStart, TwoStartsTogetherLeaveOneWindow)
             p->setProcessEnvironment(talkativeEnvironment(name));
             p->setProcessChannelMode(QProcess::SeparateChannels);
         }
-        a.start(QStringLiteral(GYVAR_BINARY), args);
-        b.start(QStringLiteral(GYVAR_BINARY), args);
+        a.start(programPath(), args);
+        b.start(programPath(), args);
         ASSERT_TRUE(a.waitForStarted(10000));
         ASSERT_TRUE(b.waitForStarted(10000));
 
@@ -123,7 +130,7 @@ TEST(SecondStart, LockHeldByAStartThatNeverAnswersIsToldInABox)
 
     QProcess p;
     p.setProcessEnvironment(talkativeEnvironment(name));
-    p.start(QStringLiteral(GYVAR_BINARY), {QStringLiteral("--only-ports")});
+    p.start(programPath(), {QStringLiteral("--only-ports")});
     ASSERT_TRUE(p.waitForStarted(10000));
     QString log;
     for (int i = 0; i < 600 && !log.contains(QStringLiteral("start-up error shown")); ++i) {

@@ -121,19 +121,61 @@ TEST_F(PortTest, SecondOpenOfTheSameDeviceIsBusy)
     EXPECT_EQ(second.LastOpenError(), 0);
 }
 
-// The terminal's exclusive mode is held only while the port is open. Root is never refused by it,
-// so the flag itself is read: left set, every later open by a normal user would fail while the
-// other end (here the test, in the field a virtual unit or a getty) keeps the device open.
-TEST_F(PortTest, ClosingGivesUpExclusiveUse)
+// The exclusive-use flag lives on the device, not on our handle: left set after a close it keeps
+// every ordinary user (root is let through) out for as long as anyone else holds the device, and
+// here the test's own end of the pseudo-terminal does. The flag is read back directly, so this
+// fails as root too; the reopen is what an ordinary user would see.
+struct CloseCase {
+    const char* name;
+    std::function<void(std::unique_ptr<CComPort>&)> close;
+};
+
+class ClosingTest : public PortTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingTest, LeavesTheDeviceFreeForTheNextOpen)
 {
-    CComPort port;
-    port.SetPort(1);
+    auto port = std::make_unique<CComPort>();
+    port->SetPort(1);
     int exclusive = 0;
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
-    EXPECT_NE(exclusive, 0);
-    port.SetActive(false);
+    EXPECT_NE(exclusive, 0);  // held: nobody else gets in meanwhile
+    GetParam().close(port);
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
+    CComPort next;
+    EXPECT_NO_THROW(next.SetPort(1));
+    EXPECT_EQ(next.LastOpenError(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosingTest,
+    ::testing::Values(CloseCase{"SetActiveOff", [](auto& p) { p->SetActive(false); }},
+                      CloseCase{"Destroyed", [](auto& p) { p.reset(); }},
+                      CloseCase{"SetPortElsewhere",
+                                [](auto& p) {
+                                    PortSlots::set({PortSlots::device(1), "/dev/gyvar-no-such-device"});
+                                    EXPECT_THROW(p->SetPort(2), CComPortError);
+                                }}),
+    [](const ::testing::TestParamInfo<CloseCase>& c) { return std::string(c.param.name); });
+
+TEST_F(PortTest, OpeningSwitchesFlowControlOff)
+{
+    // As another program may have left the line: waiting on the modem lines and on stop and go
+    // characters.
+    termios t{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
+    t.c_cflag |= CRTSCTS;
+    t.c_iflag |= IXON | IXOFF | IXANY;
+    ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &t), 0);
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
+    ASSERT_NE(t.c_iflag & IXOFF, 0u);
+    ASSERT_NE(t.c_cflag & CRTSCTS, 0u);
+
+    CComPort port;
+    port.SetPort(1);
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);
 }
 
 TEST_F(PortTest, OpeningMakesTheLineRawAndFillsTheCache)
@@ -326,6 +368,54 @@ TEST_F(PortTest, InterruptedReadReturnsEarly)
     stop = true;
     ASSERT_EQ(reader.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(reader.get(), 0);
+}
+
+// Output held by flow control (here stopped on the line itself, as a far end's stop would): the
+// byte can never leave. The write must give up as a failure instead of blocking its caller for good.
+class HeldLineTest : public PortTest {
+protected:
+    void TearDown() override
+    {
+        release();
+        PortTest::TearDown();
+    }
+    void hold() { ASSERT_EQ(::tcflow(pty.slaveFd(), TCOOFF), 0); }
+    // Lets a write that is still blocked go, so that a failing test does not hang.
+    void release() { ::tcflow(pty.slaveFd(), TCOON); }
+};
+
+TEST_F(HeldLineTest, WriteThatCannotLeaveFails)
+{
+    CComPort port;
+    openLinkStyle(port);
+    hold();
+    const std::uint8_t b = 0xF8;
+    auto writer = std::async(std::launch::async, [&]() -> std::string {
+        try {
+            port.Write(&b, 1);
+            return "no exception";
+        } catch (const CComPortError& e) {
+            return e.what();
+        }
+    });
+    const bool ended = writer.wait_for(10s) == std::future_status::ready;
+    release();
+    EXPECT_TRUE(ended) << "the write was still blocked after 10 s";
+    EXPECT_EQ(writer.get(), "CComPort:Write.WriteFile failed!");
+    EXPECT_FALSE(port.Lost());
+}
+
+TEST_F(HeldLineTest, InterruptedWriteReturnsEarly)
+{
+    CComPort port;
+    openLinkStyle(port);
+    hold();
+    std::atomic<bool> stop{false};
+    const std::uint8_t b = 0xF8;
+    auto writer = std::async(std::launch::async, [&] { return port.Write(&b, 1, stop); });
+    stop = true;
+    ASSERT_EQ(writer.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(writer.get(), 0);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
+
+#include <termios.h>
 
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
 #include "link/PortSlots.h"
+#include "link/PtyPair.h"
 #include "link/TComPortRead.h"
 #include "sim/VirtualUnit.h"
 
@@ -16,6 +20,10 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 constexpr int kReadTimeoutMs = 200;
+// For a unit that must never look silent: a busy machine (or a sanitizer) can hold the unit's thread
+// off the processor for longer than kReadTimeoutMs, which would end the handshake as if the unit
+// had fallen silent. The handshake's own bound is still hit first.
+constexpr int kPatientReadTimeoutMs = 1500;
 
 TEST(ConfigTransferBlockTest, FactoryRecordOfABaseUnit)
 {
@@ -135,6 +143,7 @@ struct ModeCase {
     bool chatter;
     int writeDelayMs;
     TransferResult expected;
+    int readTimeoutMs = kReadTimeoutMs;
 };
 
 class HandshakeTest : public TransferTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -146,6 +155,10 @@ TEST_P(HandshakeTest, EndsAsExpected)
     unit.SetChatterAfterStop(c.chatter);
     settings.rxTxMode = c.mode;
     settings.writeDelayMs = c.writeDelayMs;
+    reader->SetPaused(true);  // the port is the receive thread's while it runs
+    port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(c.readTimeoutMs));
+    reader->SetPaused(false);
+    ASSERT_LT(std::chrono::milliseconds(c.readTimeoutMs), settings.handshakeLimit);
     const Bytes pairs = ConfigTransfer::PairList(FactoryData, false);
     EXPECT_EQ(save(pairs), c.expected);
     EXPECT_EQ(resumes, 1);
@@ -168,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"BlindMode", 3, false, false, 1, TransferResult::Done},
                       ModeCase{"NoWriteDelay", 2, false, false, 0, TransferResult::Done},
                       ModeCase{"NeverEchoes", 1, false, false, 1, TransferResult::NoAnswer},
-                      ModeCase{"NeverFallsSilent", 2, false, true, 1, TransferResult::NoAnswer}),
+                      ModeCase{"NeverFallsSilent", 2, false, true, 1, TransferResult::NoAnswer,
+                               kPatientReadTimeoutMs}),
     [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 
 TEST_F(TransferTest, CablePulledMidSave)
@@ -200,6 +214,39 @@ TEST_F(TransferTest, SerialFailureReachesTheCallerAfterTheCleanUp)
     }
     EXPECT_EQ(resumes, 1);
     EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
+}
+
+// A line whose output is held (flow control from a far end that says stop and never go): the save's
+// bytes cannot leave. The save must end with the serial layer's failure, after its clean-up,
+// instead of hanging the window.
+TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
+{
+    test::PtyPair pty;
+    PortSlots::set({pty.slavePath()});
+    CComPort port;
+    ASSERT_TRUE(LinkSetup::Open(port, 1, kReadTimeoutMs));
+    ASSERT_EQ(pty.read(2, 10s).size(), 2u);  // the open command
+    int resumes = 0;
+    TransferHooks hooks;
+    hooks.resume = [&] { ++resumes; };
+    TransferSettings settings;
+    settings.rxTxMode = 3;
+    settings.settle = 0ms;
+    ASSERT_EQ(::tcflow(pty.slaveFd(), TCOOFF), 0);
+    auto run = std::async(std::launch::async, [&]() -> std::string {
+        try {
+            ConfigTransfer(port, hooks).Run(ConfigTransfer::PairList(FactoryData, false), settings);
+            return "no exception";
+        } catch (const CComPortError& e) {
+            return e.what();
+        }
+    });
+    const bool ended = run.wait_for(20s) == std::future_status::ready;
+    ::tcflow(pty.slaveFd(), TCOON);  // lets a save that is still blocked go on, so nothing hangs
+    EXPECT_TRUE(ended) << "the save was still blocked after 20 s";
+    EXPECT_EQ(run.get(), "CComPort:Write.WriteFile failed!");
+    EXPECT_EQ(resumes, 1);
+    PortSlots::set({});
 }
 
 class RazoTransferTest : public TransferTest {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
 #include <thread>
 
 #include "link/CComPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
 #include "link/PortSlots.h"
+#include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
 
 using namespace gyvar;
@@ -88,6 +90,23 @@ TEST(PortProbeTest, FailuresCarryTheReason)
     const ProbeResult empty = PortProbe::Probe(4, kReadTimeoutMs);
     EXPECT_EQ(empty.outcome, ProbeOutcome::Failed);
     EXPECT_TRUE(empty.device.empty());
+    PortSlots::set({});
+}
+
+// An adapter that takes longer than a second to answer, within a "ReadTimeout" of five: its answer
+// is read to the end, not cut off after the first byte.
+TEST(PortProbeTest, LateAnswerIsReadInFull)
+{
+    test::PtyPair pty;
+    PortSlots::set({pty.slavePath()});
+    auto probe = std::async(std::launch::async, [] { return PortProbe::Probe(1, 5000); });
+    ASSERT_EQ(pty.read(2, 10s), (std::vector<std::uint8_t>{0xFA, 0x44}));
+    std::this_thread::sleep_for(1200ms);
+    pty.write({'V'});
+    std::this_thread::sleep_for(100ms);
+    pty.write({'-'});
+    ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(probe.get().outcome, ProbeOutcome::Answered);
     PortSlots::set({});
 }
 

@@ -3,6 +3,8 @@
 #include <future>
 #include <memory>
 
+#include <termios.h>
+
 #include "link/PortSlots.h"
 #include "link/PtyPair.h"
 #include "link/TComPortRead.h"
@@ -195,6 +197,115 @@ TEST_F(ReceiveThreadTest, PauseNeverDeadlocksAgainstAWaitingTick)
     pause.wait();
     EXPECT_TRUE(reader->Paused());
     reader.reset();  // joined before the promises the tick waits on go away
+}
+
+// Half a record, then something that loses bytes in between (a pause while the window used and
+// purged the port, or a keep-alive's own purge), then the other half of some record. Counting on
+// would join the halves into a record that passes; the decoder must start afresh instead.
+class BrokenRecordTest;
+
+struct BreakCase {
+    const char* name;
+    std::function<void(BrokenRecordTest&)> lose;
+};
+
+class BrokenRecordTest : public ReceiveThreadTest, public ::testing::WithParamInterface<BreakCase> {
+public:
+    void pauseAndResume()
+    {
+        reader->SetPaused(true);
+        reader->SetPaused(false);
+    }
+    void pokeWithJunk()
+    {
+        pty.write({0x10});
+        EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    }
+};
+
+TEST_P(BrokenRecordTest, HalvesOfTwoRecordsNeverMakeOne)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(0x42));
+    const Bytes other = test::encodeRecord(recordWith(0x99));
+    pty.write(Bytes(other.begin(), other.begin() + 256));
+    ASSERT_TRUE(waitFor([&] { return pty.pendingForSlave() == 0; }));
+    std::this_thread::sleep_for(200ms);  // the half is decoded; the result is the same if it was not
+    GetParam().lose(*this);
+    pty.write(Bytes(other.begin() + 256, other.end()));
+    // A junk byte behind it: its keep-alive shows that the end byte was handled.
+    pty.write({0x55});
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_EQ(reader->DeviceData()[0], 0x42);
+    // And the next whole record is taken as usual.
+    pty.write({0xEE});
+    deliver(recordWith(0x77));
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, BrokenRecordTest,
+                         ::testing::Values(BreakCase{"PauseAndResume", &BrokenRecordTest::pauseAndResume},
+                                           BreakCase{"KeepAlivePurge", &BrokenRecordTest::pokeWithJunk}),
+                         [](const ::testing::TestParamInfo<BreakCase>& c) { return std::string(c.param.name); });
+
+// A "ReadTimeout" of a millisecond makes every read come back almost at once. The loop must not
+// turn that into a spin of keep-alives: it may not come round faster than once a batch.
+TEST_F(ReceiveThreadTest, TinyReadTimeoutDoesNotSpin)
+{
+    start(1);
+    ASSERT_FALSE(pty.read(keepAliveBytes().size(), 10s).empty());
+    const auto before = reader->KeepAliveCount();
+    const auto from = std::chrono::steady_clock::now();
+    pty.read(1000000, 1s);  // drained meanwhile, so that no write ever waits
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double perSecond = static_cast<double>(reader->KeepAliveCount() - before) / seconds;
+    // At most one a batch (20 a second); a load on the machine only makes it fewer.
+    EXPECT_LE(perSecond, 1000.0 / static_cast<double>(TComPortRead::kBatchRest.count()) * 1.5);
+    EXPECT_EQ(reader->LinkState(), 1);
+}
+
+// A keep-alive whose bytes cannot leave (output held, as flow control from the far end would):
+// it ends as a broken stream instead of blocking the thread for good, and a pause meanwhile is
+// not held up by it.
+class HeldKeepAliveTest : public ReceiveThreadTest {
+protected:
+    void TearDown() override
+    {
+        release();
+        ReceiveThreadTest::TearDown();
+    }
+    void hold() { ASSERT_EQ(::tcflow(pty.slaveFd(), TCOOFF), 0); }
+    void release() { ::tcflow(pty.slaveFd(), TCOON); }
+};
+
+TEST_F(HeldKeepAliveTest, FailsAsABrokenStream)
+{
+    start();
+    pty.write({0xEE});
+    deliver(recordWith(1));
+    ASSERT_EQ(reader->LinkState(), 3);
+    hold();
+    pty.write({0x10});
+    const bool broken = waitFor([&] { return reader->LinkState() == 1; }, 10s);
+    release();
+    EXPECT_TRUE(broken) << "the keep-alive was still blocked after 10 s";
+    EXPECT_EQ(reader->StatusText(), "--------");
+    EXPECT_EQ(reader->KeepAliveCount(), 1u);
+}
+
+TEST_F(HeldKeepAliveTest, PauseIsNotHeldUp)
+{
+    start();
+    hold();
+    pty.write({0x10});
+    ASSERT_TRUE(waitFor([&] { return reader->KeepAliveCount() == 1; }));
+    std::this_thread::sleep_for(100ms);  // let it block in its write; the result is the same if it did not
+    auto pause = std::async(std::launch::async, [&] { reader->SetPaused(true); });
+    const bool paused = pause.wait_for(10s) == std::future_status::ready;
+    release();
+    EXPECT_TRUE(paused) << "the pause waited more than 10 s";
+    pause.wait();
+    EXPECT_TRUE(reader->Paused());
 }
 
 TEST_F(ReceiveThreadTest, RemovalMeansNoDeviceAndLost)

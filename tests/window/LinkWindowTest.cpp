@@ -571,13 +571,15 @@ struct StuckCase {
     const char* name;
     int mode;
     bool chatter;
+    int readTimeoutMs;
 };
 
 class StuckHandshake : public LinkWindowTest, public ::testing::WithParamInterface<StuckCase> {};
 
 TEST_P(StuckHandshake, EndsInAMessageAndLeavesTheProgramUsable)
 {
-    settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=" + std::to_string(GetParam().mode) + "\n";
+    settingsText = "[Com]\nReadTimeout=" + std::to_string(GetParam().readTimeoutMs) +
+                   "\n[Cfg]\nWriteDelay=0\nRxTx=" + std::to_string(GetParam().mode) + "\n";
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
     loadAndSettle();
@@ -616,7 +618,11 @@ TEST_P(StuckHandshake, EndsInAMessageAndLeavesTheProgramUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, StuckHandshake,
-                         ::testing::Values(StuckCase{"NeverEchoes", 1, false}, StuckCase{"NeverSilent", 2, true}),
+                         // The chattering unit must never look silent for a whole "ReadTimeout": a busy
+                         // machine can hold its thread off longer than 50 ms, so it gets a second,
+                         // still well inside the handshake's own bound.
+                         ::testing::Values(StuckCase{"NeverEchoes", 1, false, 50},
+                                           StuckCase{"NeverSilent", 2, true, 1000}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LinkWindowTest, TickWaitingOnTheWindowDoesNotBlockAPauseOrASave)
