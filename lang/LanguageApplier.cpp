@@ -507,10 +507,10 @@ void LanguageApplier::walk(const Tlanguage& language, QObject& owner, const std:
 std::string LanguageApplier::languageTemplate(const QWidget& form, std::string_view section)
 {
     TemplateWriter writer;
-    writer.out += "; Gyvar language file. Put it beside the program or in ~/.local/share/gyvar/lang/ and\n"
-                  "; name it in the settings file (section \"Gui\", key \"Language\"); save it as UTF-8 or\n"
-                  "; Windows-1252 text.\n"
-                  "; An empty or missing value keeps the built-in English text.\n";
+    writer.out += "; Gyvar language file. Put it beside the program and name it in the settings file\n"
+                  "; (section \"Gui\", key \"Language\"); save it as UTF-8 or Windows-1252 text.\n"
+                  "; An empty or missing value keeps the built-in English text.\n"
+                  "; An installed Gyvar also finds it in ~/.local/share/gyvar/lang/ or /usr/share/gyvar/lang/.\n";
     writer.out += '[' + std::string(section) + "]\n";
     const QFont font = form.font();
     writer.out += "; FontFace=" + font.family().toStdString() + '\n';
