@@ -11,7 +11,7 @@
 
 namespace gyvar {
 
-class CComPort;
+class SerialPort;
 
 struct AppOptions {
     std::filesystem::path executable;
@@ -24,7 +24,7 @@ struct AppOptions {
     SearchFolders folders;
     // Sets the link port up on the slot that answered the scan (empty: the unit's own set-up).
     // Tests put a step that fails after the port opened behind it.
-    std::function<bool(CComPort& port, int slot, int readTimeoutMs)> linkSetUp;
+    std::function<bool(SerialPort& port, int slot, int readTimeoutMs)> linkSetUp;
 };
 
 } // namespace gyvar

@@ -2,7 +2,7 @@
 
 namespace gyvar {
 
-bool DataLock::Lock(std::optional<std::chrono::milliseconds> timeout)
+bool DataLock::lock(std::optional<std::chrono::milliseconds> timeout)
 {
     std::unique_lock guard(mutex_);
     if (timeout) {
@@ -14,7 +14,7 @@ bool DataLock::Lock(std::optional<std::chrono::milliseconds> timeout)
     return true;
 }
 
-void DataLock::Unlock()
+void DataLock::unlock()
 {
     {
         std::lock_guard guard(mutex_);

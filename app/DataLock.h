@@ -17,8 +17,8 @@ public:
     DataLock& operator=(const DataLock&) = delete;
 
     // Waits without limit (no argument) or up to `timeout`; false only when the time ran out.
-    bool Lock(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    void Unlock();
+    bool lock(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    void unlock();
 
 private:
     std::mutex mutex_;
@@ -29,8 +29,8 @@ private:
 // Holds a DataLock for one scope.
 class DataLockHolder {
 public:
-    explicit DataLockHolder(DataLock& lock) : lock_(lock) { lock_.Lock(); }
-    ~DataLockHolder() { lock_.Unlock(); }
+    explicit DataLockHolder(DataLock& lock) : lock_(lock) { lock_.lock(); }
+    ~DataLockHolder() { lock_.unlock(); }
     DataLockHolder(const DataLockHolder&) = delete;
     DataLockHolder& operator=(const DataLockHolder&) = delete;
 

@@ -166,7 +166,7 @@ std::string IniFile::toUtf8(std::string_view raw)
     if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return utf16ToUtf8(raw.substr(2), true);
     if (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
     if (isValidUtf8(raw)) return std::string(raw);
-    return Platform::AnsiToUtf8(raw);
+    return Platform::ansiToUtf8(raw);
 }
 
 std::optional<std::string> IniFile::lookup(std::string_view content, std::string_view section, std::string_view key)

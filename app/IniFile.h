@@ -9,7 +9,7 @@
 //
 // Text comes back as UTF-8: a file with a UTF-16 byte-order mark (either order) is decoded, one
 // that is valid UTF-8 (with or without a byte-order mark) is taken as it is, and any other file is
-// read in the system's ANSI code page (Platform::AnsiToUtf8: Windows-1252 where there is none).
+// read in the system's ANSI code page (Platform::ansiToUtf8: Windows-1252 where there is none).
 
 #include <cstddef>
 #include <filesystem>

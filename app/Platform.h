@@ -15,11 +15,11 @@ public:
     // without a byte-order mark in the ANSI code page of the machine (GetACP), so a file a pilot
     // wrote in Notepad on a Russian system reads as Cyrillic there; elsewhere there is no such code
     // page and Windows-1252, the encoding of the western files, is taken.
-    static std::string AnsiToUtf8(std::string_view raw);
+    static std::string ansiToUtf8(std::string_view raw);
 
     // Moves `from` onto `to`, replacing a file already there in one step (the old file is never
     // removed first, so a failure leaves it as it was).
-    static void MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+    static void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
                             std::error_code& ec);
 };
 

@@ -32,7 +32,7 @@ constexpr std::array<std::uint16_t, 32> kCp1252High = {
 
 } // namespace
 
-std::string Platform::AnsiToUtf8(std::string_view raw)
+std::string Platform::ansiToUtf8(std::string_view raw)
 {
     std::string out;
     out.reserve(raw.size() + raw.size() / 4);
@@ -45,7 +45,7 @@ std::string Platform::AnsiToUtf8(std::string_view raw)
     return out;
 }
 
-void Platform::MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)
+void Platform::moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)
 {
     std::filesystem::rename(from, to, ec);
 }

@@ -16,7 +16,7 @@
 
 namespace gyvar {
 
-std::string Platform::AnsiToUtf8(std::string_view raw)
+std::string Platform::ansiToUtf8(std::string_view raw)
 {
     if (raw.empty()) return {};
     if (raw.size() > static_cast<std::size_t>(INT_MAX / 2)) return {};
@@ -34,7 +34,7 @@ std::string Platform::AnsiToUtf8(std::string_view raw)
     return out;
 }
 
-void Platform::MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)
+void Platform::moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)
 {
     ec.clear();
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

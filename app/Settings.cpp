@@ -22,7 +22,7 @@ Settings::Settings(std::vector<std::filesystem::path> candidates)
 {
 }
 
-Settings Settings::AtPath(const std::filesystem::path& file) { return Settings(std::vector{file}); }
+Settings Settings::atPath(const std::filesystem::path& file) { return Settings(std::vector{file}); }
 
 IniFile Settings::file() const
 {

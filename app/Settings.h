@@ -21,7 +21,7 @@ public:
 
     static std::filesystem::path pathFor(const std::filesystem::path& executable);
     // The settings of the file at `file` itself (a program that shares another's settings file).
-    static Settings AtPath(const std::filesystem::path& file);
+    static Settings atPath(const std::filesystem::path& file);
 
     // The file the next read goes to (the one beside the program when none is there: all defaults).
     IniFile file() const;

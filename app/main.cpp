@@ -10,11 +10,11 @@
 
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "lang/LanguageApplier.h"
 #include "link/PortList.h"
 #include "sim/VirtualUnit.h"
-#include "ui/TFormMsgBox.h"
+#include "ui/MessagePopup.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ int run(gyvar::CommandLine& cmd)
         quiet.autoScan = false;
         quiet.systemPorts = false;
         quiet.folders = gyvar::SearchFolders::none();
-        gyvar::TVOQ_GYVAR_CFG_APP window(quiet);
+        gyvar::MainWindow window(quiet);
         std::fputs(gyvar::LanguageApplier::languageTemplate(window).c_str(), stdout);
         return 0;
     }
@@ -67,11 +67,11 @@ int run(gyvar::CommandLine& cmd)
     // Before anything else: who is first. A later start only brings the running window forward.
     // Messages are handled in the event loop, so the window exists by the time one is served; the
     // pointer turns null once the window has gone at the end.
-    QPointer<gyvar::TVOQ_GYVAR_CFG_APP> target;
+    QPointer<gyvar::MainWindow> target;
     gyvar::SingleInstance instance;
     const auto outcome = instance.start([&target](int message) {
         qCInfo(gyvar::lcStart) << "restore message" << message;
-        if (target) target->Dispatch(message);
+        if (target) target->handleInstanceMessage(message);
     });
     if (outcome == gyvar::SingleInstance::Outcome::Notified) return 0;
     if (outcome == gyvar::SingleInstance::Outcome::NoAnswer) {
@@ -87,14 +87,14 @@ int run(gyvar::CommandLine& cmd)
     std::unique_ptr<gyvar::VirtualUnit> unit;
     if (cmd.simulate) {
         unit = std::make_unique<gyvar::VirtualUnit>(unitType(*cmd.simulate));
-        cmd.app.firstPorts.insert(cmd.app.firstPorts.begin(), unit->DevicePath());
+        cmd.app.firstPorts.insert(cmd.app.firstPorts.begin(), unit->devicePath());
     }
 
-    auto* window = new gyvar::TVOQ_GYVAR_CFG_APP(cmd.app);
+    auto* window = new gyvar::MainWindow(cmd.app);
     target = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto* msgBox = new gyvar::TFormMsgBox();
-    window->setMessageBox(msgBox);
+    auto* msgBox = new gyvar::MessagePopup();
+    window->setMessagePopup(msgBox);
     QObject::connect(window, &QObject::destroyed, msgBox, &QObject::deleteLater);
 
     window->show();

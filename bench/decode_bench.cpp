@@ -11,16 +11,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "link/StreamDecoder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void appendRecord(Bytes& out, const gyvar::HeliData& r)
+void appendRecord(Bytes& out, const gyvar::UnitRecord& r)
 {
-    for (std::size_t i = 0; i < gyvar::kHeliDataSize; ++i) {
+    for (std::size_t i = 0; i < gyvar::kUnitRecordSize; ++i) {
         out.push_back(static_cast<std::uint8_t>(r[i] & 0x0F));
         out.push_back(static_cast<std::uint8_t>(r[i] >> 4));
     }
@@ -45,7 +45,7 @@ void run(benchmark::State& state, const Bytes& stream)
 void WholeRecords(benchmark::State& state)
 {
     Bytes stream{gyvar::StreamDecoder::kEndByte};
-    gyvar::HeliData r = gyvar::FactoryData;
+    gyvar::UnitRecord r = gyvar::kFactoryRecord;
     for (int i = 0; i < 64; ++i) {
         r[gyvar::kUnitTypeOffset] = static_cast<std::uint8_t>(2 + i % 3);
         appendRecord(stream, r);
@@ -57,7 +57,7 @@ void RecordsWithNoise(benchmark::State& state)
 {
     Bytes stream{gyvar::StreamDecoder::kEndByte};
     for (int i = 0; i < 64; ++i) {
-        appendRecord(stream, gyvar::FactoryData);
+        appendRecord(stream, gyvar::kFactoryRecord);
         stream.insert(stream.end(), 16, 0x55);
     }
     run(state, stream);

@@ -18,10 +18,10 @@
 #include <functional>
 
 #include "support/Pump.h"
-#include "app/TVOQ_GYVAR_CFG_APP.h"
-#include "link/TComPortRead.h"
+#include "app/MainWindow.h"
+#include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
-#include "ui/TFormMsgBox.h"
+#include "ui/MessagePopup.h"
 
 using namespace gyvar;
 
@@ -48,22 +48,22 @@ int main(int argc, char** argv)
     QTemporaryDir dir;  // program folder without settings or language file: the defaults
     AppOptions o;
     o.executable = std::filesystem::path(dir.path().toStdString()) / "gyvar";
-    o.firstPorts = {unit.DevicePath()};
+    o.firstPorts = {unit.devicePath()};
     o.autoScan = false;
     o.systemPorts = false;
-    TVOQ_GYVAR_CFG_APP window(o);
-    TFormMsgBox msgBox;
-    window.setMessageBox(&msgBox);
+    MainWindow window(o);
+    MessagePopup msgBox;
+    window.setMessagePopup(&msgBox);
     window.show();
 
-    window.sbScanPortClick();
-    if (!gyvar::testing::pumpUntil([&] { return window.receiver().LinkState() == 3; }, 20000)) {
+    window.scanForCable();
+    if (!gyvar::testing::pumpUntil([&] { return window.receiveThread().linkState() == 3; }, 20000)) {
         std::fprintf(stderr, "idle_cpu: the virtual unit was not connected\n");
         return 1;
     }
     auto* configs = window.findChild<QWidget*>(QStringLiteral("Configs"));
     gyvar::testing::pumpUntil([&] { return window.razoMode(); }, 5000);  // the link timer has seen the unit type
-    window.sbLoadClick();
+    window.loadFromUnit();
     if (!gyvar::testing::pumpUntil([&] { return configs && configs->isVisible(); }, 10000)) {
         std::fprintf(stderr, "idle_cpu: the pages did not show after Load\n");
         return 1;
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
 
     long wakes = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++wakes; });
-    const std::size_t records = unit.RecordsSent();
+    const std::size_t records = unit.recordsSent();
     const double process0 = cpuSeconds(RUSAGE_SELF);
     const double thread0 = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer wall;
@@ -86,6 +86,6 @@ int main(int argc, char** argv)
     std::printf("  whole process:       %.3f %% of one core (target < 1 %%) %s\n", process, process < 1.0 ? "ok" : "OVER");
     std::printf("  window thread alone: %.3f %% of one core\n", thread);
     std::printf("  event loop wakes:    %.1f per second; %zu records streamed; link state %d\n",
-                static_cast<double>(wakes) / elapsed, unit.RecordsSent() - records, window.receiver().LinkState());
+                static_cast<double>(wakes) / elapsed, unit.recordsSent() - records, window.receiveThread().linkState());
     return process < 1.0 ? 0 : 2;
 }

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortSlots.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
 
 using namespace gyvar;
@@ -40,22 +40,22 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     {
-        CComPort port;
-        TComPortRead reader(port, [] {});
+        SerialPort port;
+        ReceiveThread reader(port, [] {});
         std::printf("no cable (thread paused): %.3f %% of one core over %.0f s\n", measure(seconds), seconds);
     }
     {
         VirtualUnit unit(UnitType::Razo);
-        PortSlots::set({unit.DevicePath()});
-        CComPort port;
-        TComPortRead reader(port, [] {});
-        LinkSetup::Open(port, 1, 1000);
-        reader.SetPaused(false);
-        unit.WaitForRecords(2, std::chrono::seconds(10));
-        const auto records = unit.RecordsSent();
+        PortSlots::set({unit.devicePath()});
+        SerialPort port;
+        ReceiveThread reader(port, [] {});
+        LinkSetup::open(port, 1, 1000);
+        reader.setPaused(false);
+        unit.waitForRecords(2, std::chrono::seconds(10));
+        const auto records = unit.recordsSent();
         const double cpu = measure(seconds);
         std::printf("virtual RAZO unit streaming: %.3f %% of one core over %.0f s (%zu records, link state %d)\n",
-                    cpu, seconds, unit.RecordsSent() - records, reader.LinkState());
+                    cpu, seconds, unit.recordsSent() - records, reader.linkState());
     }
     return 0;
 }

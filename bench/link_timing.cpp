@@ -26,11 +26,11 @@
 
 #include <unistd.h>
 
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "config/ParamTable.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
-#include "ui/TFormMsgBox.h"
+#include "ui/MessagePopup.h"
 
 using namespace gyvar;
 
@@ -100,13 +100,13 @@ int connectChild(int argc, char** argv, std::int64_t startNs)
     VirtualUnit unit(UnitType::Type3D);
     AppOptions o;
     o.executable = folder.executable();
-    o.firstPorts = {unit.DevicePath()};
+    o.firstPorts = {unit.devicePath()};
     o.systemPorts = false;
     o.systemPorts = false;
     o.autoScan = true;
-    auto window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);
-    TFormMsgBox box;
-    window->setMessageBox(&box);
+    auto window = std::make_unique<MainWindow>(o);
+    MessagePopup box;
+    window->setMessagePopup(&box);
     auto* status = window->findChild<QLabel*>(QStringLiteral("StatusBarText1"));
     const QString connected = window->statusText(3);
 
@@ -116,7 +116,7 @@ int connectChild(int argc, char** argv, std::int64_t startNs)
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const double ms = static_cast<double>(nowNs() - startNs) / 1e6;
-        if (opened < 0 && window->linkPort().Active()) opened = ms;
+        if (opened < 0 && window->linkPort().isOpen()) opened = ms;
         if (shown < 0 && status->text() == connected) {
             shown = ms;
             QApplication::quit();
@@ -208,22 +208,22 @@ int saveBench(int argc, char** argv, int runs)
         folder.settings("[Com]\nReadTimeout=" + std::to_string(c.readTimeout) + "\n[Cfg]\nWriteDelay=" +
                         std::to_string(c.writeDelay) + "\nRxTx=" + std::to_string(c.rxTx) + "\n");
         VirtualUnit unit(c.type);
-        unit.SetEchoHandshake(c.rxTx == 1);
+        unit.setEchoHandshake(c.rxTx == 1);
         AppOptions o;
         o.executable = folder.executable();
-        o.firstPorts = {unit.DevicePath()};
+        o.firstPorts = {unit.devicePath()};
         o.systemPorts = false;
         o.systemPorts = false;
         o.autoScan = false;
-        TVOQ_GYVAR_CFG_APP window(o);
+        MainWindow window(o);
         window.show();
-        window.sbScanPortClick();
-        if (!turnUntil([&] { return window.receiver().LinkState() == 3 && window.razoMode() == (c.type == UnitType::Razo); },
+        window.scanForCable();
+        if (!turnUntil([&] { return window.receiveThread().linkState() == 3 && window.razoMode() == (c.type == UnitType::Razo); },
                        15000)) {
             std::fprintf(stderr, "no link\n");
             return 1;
         }
-        window.sbLoadClick();
+        window.loadFromUnit();
         ProgressClock clock(window.findChild<QWidget*>(QStringLiteral("SaveProgress")));
 
         const std::size_t params = paramList(c.type == UnitType::Razo).size();
@@ -233,14 +233,14 @@ int saveBench(int argc, char** argv, int runs)
         std::vector<double> shake;
         for (int i = 0; i < runs; ++i) {
             // Back to a streaming unit, as a pilot would save.
-            if (!turnUntil([&] { return window.receiver().LinkState() == 3 && unit.Streaming(); }, 15000)) break;
+            if (!turnUntil([&] { return window.receiveThread().linkState() == 3 && unit.isStreaming(); }, 15000)) break;
             turnUntil([] { return false; }, 100);
-            const std::size_t before = unit.Saves().size();
+            const std::size_t before = unit.saves().size();
             clock.reset();
             const std::int64_t t0 = nowNs();
-            window.sbSaveClick();
+            window.saveToUnit();
             const std::int64_t t1 = nowNs();
-            if (!unit.WaitForSaves(before + 1, std::chrono::milliseconds(5000)) || !unit.Saves().back().accepted) {
+            if (!unit.waitForSaves(before + 1, std::chrono::milliseconds(5000)) || !unit.saves().back().accepted) {
                 std::fprintf(stderr, "save %d not taken by the unit\n", i + 1);
                 continue;
             }

@@ -1,7 +1,7 @@
 // Soak: the real window against a virtual unit for a long run of what a pilot does all day: Load,
 // random edits of the controls, Save, Export and Import (in a temporary folder). Every save is
 // checked twice: by the unit (the frame arrived whole with every check byte right, so the unit
-// applied it) and by the record the unit streams back (DeviceData equals the saved bytes at every
+// applied it) and by the record the unit streams back (deviceRecord equals the saved bytes at every
 // listed offset). Resident memory and thread count are read from /proc/self/status at the start,
 // the middle and the end, and once a minute in between.
 //
@@ -25,13 +25,13 @@
 #include <string>
 
 #include "support/Pump.h"
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "config/ConfigFile.h"
 #include "config/ParamTable.h"
 #include "link/ConfigTransfer.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
-#include "ui/TFormMsgBox.h"
+#include "ui/MessagePopup.h"
 
 using namespace gyvar;
 using namespace std::chrono_literals;
@@ -94,23 +94,23 @@ int main(int argc, char** argv)
         // A short read time-out keeps the silence handshake (RxTx=2) short; one millisecond between
         // bytes still paces every byte.
         std::ofstream(folder / "gyvar.INI") << "[Com]\nReadTimeout=100\n[Cfg]\nWriteDelay=1\nRxTx=" << m.rxTx << "\n";
-        unit.SetEchoHandshake(m.echo);
+        unit.setEchoHandshake(m.echo);
     };
     writeSettings(kModes[1]);
 
     AppOptions o;
     o.executable = folder / "gyvar";
-    o.firstPorts = {unit.DevicePath()};
+    o.firstPorts = {unit.devicePath()};
     o.systemPorts = false;
     o.autoScan = false;
     o.systemPorts = false;
-    auto window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);
-    TFormMsgBox msgBox;
-    window->setMessageBox(&msgBox);
+    auto window = std::make_unique<MainWindow>(o);
+    MessagePopup msgBox;
+    window->setMessagePopup(&msgBox);
     window->show();
 
-    window->sbScanPortClick();
-    if (!gyvar::testing::pumpUntil([&] { return window->receiver().LinkState() == 3 && window->razoMode(); }, 20000)) {
+    window->scanForCable();
+    if (!gyvar::testing::pumpUntil([&] { return window->receiveThread().linkState() == 3 && window->razoMode(); }, 20000)) {
         std::fprintf(stderr, "soak: the virtual unit was not connected\n");
         return 1;
     }
@@ -135,15 +135,15 @@ int main(int argc, char** argv)
         if (!gyvar::testing::pumpUntil([&] { return sbLoad->isEnabled(); }, 20000)) {
             ++stalls;
             std::fprintf(stderr, "soak: cycle %ld: Load stayed disabled (link state %d)\n", cycles,
-                         window->receiver().LinkState());
+                         window->receiveThread().linkState());
             break;
         }
         const bool razo = window->razoMode();
 
         // Load: the edited record is the unit's last whole record.
-        const HeliData device = window->receiver().DeviceData();
-        window->sbLoadClick();
-        if (RecordsDiffer(window->editData(), device, razo)) ++loadMismatch;
+        const UnitRecord device = window->receiveThread().deviceRecord();
+        window->loadFromUnit();
+        if (recordsDiffer(window->editRecord(), device, razo)) ++loadMismatch;
         gyvar::testing::pumpFor(20);
 
         // Random edits of enabled controls, as a pilot's hand would make them.
@@ -168,15 +168,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "soak: cycle %ld: Save stayed disabled\n", cycles);
             break;
         }
-        const HeliData edit = window->editData();
-        const std::size_t before = unit.Saves().size();
-        window->sbSaveClick();
-        if (!unit.WaitForSaves(before + 1, 5000ms)) {
+        const UnitRecord edit = window->editRecord();
+        const std::size_t before = unit.saves().size();
+        window->saveToUnit();
+        if (!unit.waitForSaves(before + 1, 5000ms)) {
             ++savesLost;
             std::fprintf(stderr, "soak: cycle %ld: no save frame reached the unit (RxTx=%d)\n", cycles, mode.rxTx);
         } else {
-            const SaveFrame frame = unit.Saves().back();
-            const bool exact = frame.bytes == ConfigTransfer::Block(ConfigTransfer::PairList(edit, razo));
+            const SaveFrame frame = unit.saves().back();
+            const bool exact = frame.bytes == ConfigTransfer::buildBlock(ConfigTransfer::pairList(edit, razo));
             if (frame.accepted && exact) {
                 ++savesAccepted;
             } else {
@@ -184,8 +184,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "soak: cycle %ld: frame %s (RxTx=%d)\n", cycles,
                              frame.accepted ? "accepted but not the edited bytes" : "refused by the unit", mode.rxTx);
             }
-            // The unit streams its new record back; DeviceData must come to equal what was saved.
-            if (gyvar::testing::pumpUntil([&] { return !RecordsDiffer(window->receiver().DeviceData(), edit, razo); }, 10000))
+            // The unit streams its new record back; deviceRecord must come to equal what was saved.
+            if (gyvar::testing::pumpUntil([&] { return !recordsDiffer(window->receiveThread().deviceRecord(), edit, razo); }, 10000))
                 ++echoed;
             else
                 ++notEchoed;
@@ -193,10 +193,10 @@ int main(int argc, char** argv)
 
         // Export, then Import the same file: the edited record comes back at every listed offset.
         window->exportTo(QString::fromStdString(cfg.string()));
-        HeliData written;
-        if (!ConfigFile::Read(cfg, written).ok() || written != ConfigFileImage(edit, razo)) ++exportFailed;
+        UnitRecord written;
+        if (!ConfigFile::read(cfg, written).ok() || written != configFileImage(edit, razo)) ++exportFailed;
         window->importFrom(QString::fromStdString(cfg.string()));
-        if (RecordsDiffer(window->editData(), edit, razo)) ++importMismatch;
+        if (recordsDiffer(window->editRecord(), edit, razo)) ++importMismatch;
         gyvar::testing::pumpFor(20);
 
         ++cycles;

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return 2;
     }
     VirtualUnit unit(type);
-    std::printf("%s\n", unit.DevicePath().c_str());
+    std::printf("%s\n", unit.devicePath().c_str());
     std::fflush(stdout);
     for (;;) ::pause();
 }

@@ -23,7 +23,7 @@
 #include "config/ConfigFile.h"
 #include "config/ParamTexts.h"
 #include "config/RecordComparison.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "link/PortCandidates.h"
 #include "link/SaveVerifier.h"
 #include "link/SerialBackend.h"
@@ -80,14 +80,14 @@ Exit codes:
 // language file is then looked for beside it first.
 struct Context {
     std::optional<Settings> settings;
-    std::optional<Tlanguage> language;
+    std::optional<LanguageFile> language;
     std::optional<ParamTexts> texts;
 
     void open(const std::filesystem::path& executable, const std::string& chosen)
     {
         const SearchFolders folders = SearchFolders::fromEnvironment();
         const std::filesystem::path program = executable.parent_path() / "gyvar";
-        settings = chosen.empty() ? Settings(program, folders) : Settings::AtPath(chosen);
+        settings = chosen.empty() ? Settings(program, folders) : Settings::atPath(chosen);
         const std::filesystem::path languageBase =
             chosen.empty() ? program : std::filesystem::path(chosen).parent_path() / "gyvar";
         const auto candidates = FileLookup::languageCandidates(languageBase, settings->language(), folders);
@@ -106,14 +106,14 @@ struct Context {
 
 std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
 {
-    if (!given.empty()) return PortCandidates::Compose(given, "", {});
+    if (!given.empty()) return PortCandidates::compose(given, "", {});
     const char* env = std::getenv("GYVAR_PORTS");
     std::vector<std::string> system;
-    for (const auto& info : SystemPorts::List()) system.push_back(info.device);
-    return PortCandidates::Compose({}, env != nullptr ? env : "", system);
+    for (const auto& info : listSystemPorts::list()) system.push_back(info.device);
+    return PortCandidates::compose({}, env != nullptr ? env : "", system);
 }
 
-std::string fileError(const std::string& path, const ConfigFileResult& r, const Tlanguage& language)
+std::string fileError(const std::string& path, const ConfigFileResult& r, const LanguageFile& language)
 {
     if (r.status == ConfigFileResult::Status::WrongSize)
         return path + ": " + language.commonString(CommonString::FileFormatError) + " (a configuration file has 256 bytes)";
@@ -130,7 +130,7 @@ CliApp::CliApp(std::filesystem::path executable, std::ostream& out, std::ostream
 {
 }
 
-int CliApp::Run(int argc, const char* const* argv)
+int CliApp::run(int argc, const char* const* argv)
 {
     CLI::App app{"gyvar-cli: read, write, show and compare the configuration of a VOQ Gyvar\n"
                  "flybarless unit over its USB link cable, or run a virtual unit.",
@@ -204,11 +204,11 @@ int CliApp::Run(int argc, const char* const* argv)
         return kUsage;
     }
 
-    CliPlatform::Utf8Console();
+    CliPlatform::utf8Console();
     Context ctx;
     ctx.open(executable_, settingsPath);
     const ParamTexts& texts = *ctx.texts;
-    const Tlanguage& language = *ctx.language;
+    const LanguageFile& language = *ctx.language;
     auto fail = [this](int code, const std::string& message) {
         err_ << "gyvar-cli: " << message << "\n";
         return code;
@@ -219,7 +219,7 @@ int CliApp::Run(int argc, const char* const* argv)
         int slot = 0;
         for (const auto& device : candidatePorts(ports)) {
             ++slot;
-            const SerialPortInfo info = SystemPorts::Describe(device);
+            const SerialPortInfo info = listSystemPorts::describe(device);
             std::string problem;
             std::string reason;
             auto backend = makeSerialBackend();
@@ -273,7 +273,7 @@ int CliApp::Run(int argc, const char* const* argv)
         std::signal(SIGTERM, onInterrupt);
         try {
             VirtualUnit unit(type);
-            out_ << unit.DevicePath() << std::endl;
+            out_ << unit.devicePath() << std::endl;
             while (gInterrupted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } catch (const std::exception& e) {
             return fail(kNoUnit, e.what());
@@ -286,12 +286,12 @@ int CliApp::Run(int argc, const char* const* argv)
     auto connect = [&]() -> std::optional<std::string> {
         if (link) return std::nullopt;
         link.emplace(language);
-        const LinkFailure f = link->Connect(candidatePorts(ports), ctx.settings->readTimeoutMs());
+        const LinkFailure f = link->connect(candidatePorts(ports), ctx.settings->readTimeoutMs());
         if (f.failed) return f.message;
         return std::nullopt;
     };
     struct Loaded {
-        HeliData record{};
+        UnitRecord record{};
         bool fromUnit = false;
     };
     auto load = [&](const std::string& source, Loaded& into, int& code) -> bool {
@@ -300,11 +300,11 @@ int CliApp::Run(int argc, const char* const* argv)
                 code = fail(kNoUnit, *problem);
                 return false;
             }
-            into.record = link->Record();
+            into.record = link->record();
             into.fromUnit = true;
             return true;
         }
-        const ConfigFileResult r = ConfigFile::Read(source, into.record);
+        const ConfigFileResult r = ConfigFile::read(source, into.record);
         if (!r.ok()) {
             code = fail(kFileError, fileError(source, r, language));
             return false;
@@ -314,15 +314,15 @@ int CliApp::Run(int argc, const char* const* argv)
 
     if (cRead->parsed()) {
         if (const auto problem = connect()) return fail(kNoUnit, *problem);
-        const HeliData record = link->Record();
-        const HeliData image = ConfigFileImage(record, link->RazoMode());
+        const UnitRecord record = link->record();
+        const UnitRecord image = configFileImage(record, link->razoMode());
         if (outFile.empty()) {
-            CliPlatform::BinaryStdout();
+            CliPlatform::binaryStdout();
             out_.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
             out_.flush();
             if (!out_) return fail(kFileError, "cannot write to standard output");
         } else {
-            const ConfigFileResult r = ConfigFile::Write(outFile, image);
+            const ConfigFileResult r = ConfigFile::write(outFile, image);
             if (!r.ok()) return fail(kFileError, outFile + ": " + r.reason);
         }
         err_ << unitTypeText(record[kUnitTypeOffset]) << "\n";
@@ -333,9 +333,9 @@ int CliApp::Run(int argc, const char* const* argv)
         Loaded l;
         int code = kOk;
         if (!load(inFile, l, code)) return code;
-        const bool razo = l.fromUnit ? l.record[kUnitTypeOffset] == 4 : RecordComparison::LooksRazo(l.record);
-        if (json) out_ << RecordReport::ShowJson(l.record, razo, texts).dump(2) << "\n";
-        else out_ << RecordReport::ShowText(l.record, razo, texts);
+        const bool razo = l.fromUnit ? l.record[kUnitTypeOffset] == 4 : RecordComparison::looksRazo(l.record);
+        if (json) out_ << RecordReport::showJson(l.record, razo, texts).dump(2) << "\n";
+        else out_ << RecordReport::showText(l.record, razo, texts);
         return kOk;
     }
 
@@ -345,11 +345,11 @@ int CliApp::Run(int argc, const char* const* argv)
         int code = kOk;
         if (!load(a, la, code) || !load(b, lb, code)) return code;
         // A unit decides the list in force, as in the window; two files by what they hold.
-        bool razo = RecordComparison::LooksRazo(la.record) || RecordComparison::LooksRazo(lb.record);
-        if (la.fromUnit || lb.fromUnit) razo = link->RazoMode();
-        const auto differences = RecordComparison::Compare(la.record, lb.record, razo, texts);
-        if (json) out_ << RecordReport::DiffJson(differences, razo).dump(2) << "\n";
-        else out_ << RecordReport::DiffText(differences);
+        bool razo = RecordComparison::looksRazo(la.record) || RecordComparison::looksRazo(lb.record);
+        if (la.fromUnit || lb.fromUnit) razo = link->razoMode();
+        const auto differences = RecordComparison::compare(la.record, lb.record, razo, texts);
+        if (json) out_ << RecordReport::diffJson(differences, razo).dump(2) << "\n";
+        else out_ << RecordReport::diffText(differences);
         return differences.empty() ? kOk : kDiffers;
     }
 
@@ -358,25 +358,25 @@ int CliApp::Run(int argc, const char* const* argv)
         int code = kOk;
         if (!load(inFile, file, code)) return code;
         if (const auto problem = connect()) return fail(kNoUnit, *problem);
-        const HeliData before = link->Record();
-        const bool razo = link->RazoMode();
+        const UnitRecord before = link->record();
+        const bool razo = link->razoMode();
 
         // The unit's settings as they were, before anything is sent. A backup that cannot be
         // written does not stop the save.
-        const BackupResult backup = BackupStore().Keep(before, razo);
+        const BackupResult backup = BackupStore().keep(before, razo);
         if (backup.status == BackupResult::Status::Failed)
             err_ << "gyvar-cli: no backup was written: " << backup.reason << "\n";
         else if (backup.status == BackupResult::Status::Written)
             err_ << "Backup: " << backup.file.string() << "\n";
 
         std::uint64_t recordsAfter = 0;
-        const LinkFailure saved = link->Save(file.record, razo, ctx.transfer(), recordsAfter);
+        const LinkFailure saved = link->save(file.record, razo, ctx.transfer(), recordsAfter);
         if (saved.failed) return fail(kNoUnit, saved.message);
         if (noVerify) {
             err_ << "Saved.\n";
             return kOk;
         }
-        const SaveCheck check = SaveVerifier::Verify(link->Reader(), recordsAfter, file.record, razo, texts);
+        const SaveCheck check = SaveVerifier::verify(link->reader(), recordsAfter, file.record, razo, texts);
         switch (check.status) {
         case SaveCheck::Status::Verified: err_ << "Saved and verified.\n"; return kOk;
         case SaveCheck::Status::NoRecord:

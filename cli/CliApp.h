@@ -18,7 +18,7 @@ public:
     // `executable`: the program's own file (its folder holds the settings file gyvar.INI).
     CliApp(std::filesystem::path executable, std::ostream& out, std::ostream& err);
 
-    int Run(int argc, const char* const* argv);
+    int run(int argc, const char* const* argv);
 
 private:
     std::filesystem::path executable_;

@@ -11,11 +11,11 @@ namespace gyvar {
 class CliPlatform {
 public:
     // The running program's own file; empty when the system cannot tell.
-    static std::filesystem::path ExecutablePath();
+    static std::filesystem::path executablePath();
     // Standard output writes bytes as they are (no line-end translation).
-    static void BinaryStdout();
+    static void binaryStdout();
     // The console shows UTF-8 text (language files may hold umlauts).
-    static void Utf8Console();
+    static void utf8Console();
 };
 
 } // namespace gyvar

@@ -6,15 +6,15 @@
 
 namespace gyvar {
 
-std::filesystem::path CliPlatform::ExecutablePath()
+std::filesystem::path CliPlatform::executablePath()
 {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : self;
 }
 
-void CliPlatform::BinaryStdout() {}
+void CliPlatform::binaryStdout() {}
 
-void CliPlatform::Utf8Console() {}
+void CliPlatform::utf8Console() {}
 
 } // namespace gyvar

@@ -10,7 +10,7 @@
 
 namespace gyvar {
 
-std::filesystem::path CliPlatform::ExecutablePath()
+std::filesystem::path CliPlatform::executablePath()
 {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -24,12 +24,12 @@ std::filesystem::path CliPlatform::ExecutablePath()
     }
 }
 
-void CliPlatform::BinaryStdout()
+void CliPlatform::binaryStdout()
 {
     std::fflush(stdout);
     ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
-void CliPlatform::Utf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
+void CliPlatform::utf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
 
 } // namespace gyvar

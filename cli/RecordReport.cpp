@@ -12,7 +12,7 @@ nlohmann::ordered_json valueJson(const ParamSpec& p, std::uint8_t raw, const std
 {
     nlohmann::ordered_json v;
     v["raw"] = raw;
-    const auto number = ParamTexts::Number(p, raw);
+    const auto number = ParamTexts::number(p, raw);
     if (number) v["value"] = *number;
     else v["value"] = nullptr;
     v["text"] = text;
@@ -21,7 +21,7 @@ nlohmann::ordered_json valueJson(const ParamSpec& p, std::uint8_t raw, const std
 
 } // namespace
 
-const char* RecordReport::PageName(Page page)
+const char* RecordReport::pageName(Page page)
 {
     switch (page) {
     case Page::Mounting: return "Mounting";
@@ -34,7 +34,7 @@ const char* RecordReport::PageName(Page page)
     return "";
 }
 
-std::string RecordReport::ShowText(const HeliData& record, bool razoMode, const ParamTexts& texts)
+std::string RecordReport::showText(const UnitRecord& record, bool razoMode, const ParamTexts& texts)
 {
     std::string out;
     std::string page;
@@ -46,12 +46,12 @@ std::string RecordReport::ShowText(const HeliData& record, bool razoMode, const 
             page = thisPage;
             out += page + "\n";
         }
-        out += "  " + texts.Caption(p) + ": " + texts.Value(p, record[p.offset]) + "\n";
+        out += "  " + texts.caption(p) + ": " + texts.value(p, record[p.offset]) + "\n";
     }
     return out;
 }
 
-nlohmann::ordered_json RecordReport::ShowJson(const HeliData& record, bool razoMode, const ParamTexts& texts)
+nlohmann::ordered_json RecordReport::showJson(const UnitRecord& record, bool razoMode, const ParamTexts& texts)
 {
     nlohmann::ordered_json out;
     out["format"] = kJsonFormat;
@@ -63,16 +63,16 @@ nlohmann::ordered_json RecordReport::ShowJson(const HeliData& record, bool razoM
         nlohmann::ordered_json j;
         j["name"] = p.name;
         j["offset"] = p.offset;
-        j["page"] = PageName(p.page);
-        j["caption"] = texts.Caption(p);
-        const auto v = valueJson(p, record[p.offset], texts.Value(p, record[p.offset]));
+        j["page"] = pageName(p.page);
+        j["caption"] = texts.caption(p);
+        const auto v = valueJson(p, record[p.offset], texts.value(p, record[p.offset]));
         for (const auto& [k, x] : v.items()) j[k] = x;
         out["parameters"].push_back(std::move(j));
     }
     return out;
 }
 
-std::string RecordReport::DiffText(const std::vector<ParamDifference>& differences)
+std::string RecordReport::diffText(const std::vector<ParamDifference>& differences)
 {
     std::string out;
     for (const auto& d : differences)
@@ -80,7 +80,7 @@ std::string RecordReport::DiffText(const std::vector<ParamDifference>& differenc
     return out;
 }
 
-nlohmann::ordered_json RecordReport::DiffJson(const std::vector<ParamDifference>& differences, bool razoMode)
+nlohmann::ordered_json RecordReport::diffJson(const std::vector<ParamDifference>& differences, bool razoMode)
 {
     nlohmann::ordered_json out;
     out["format"] = kJsonFormat;
@@ -90,7 +90,7 @@ nlohmann::ordered_json RecordReport::DiffJson(const std::vector<ParamDifference>
         nlohmann::ordered_json j;
         j["name"] = d.param->name;
         j["offset"] = d.param->offset;
-        j["page"] = PageName(d.param->page);
+        j["page"] = pageName(d.param->page);
         j["caption"] = d.caption;
         j["a"] = valueJson(*d.param, d.rawA, d.shownA);
         j["b"] = valueJson(*d.param, d.rawB, d.shownB);

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTexts.h"
 #include "config/RecordComparison.h"
 
@@ -21,12 +21,12 @@ namespace gyvar {
 
 class RecordReport {
 public:
-    static std::string ShowText(const HeliData& record, bool razoMode, const ParamTexts& texts);
-    static nlohmann::ordered_json ShowJson(const HeliData& record, bool razoMode, const ParamTexts& texts);
-    static std::string DiffText(const std::vector<ParamDifference>& differences);
-    static nlohmann::ordered_json DiffJson(const std::vector<ParamDifference>& differences, bool razoMode);
+    static std::string showText(const UnitRecord& record, bool razoMode, const ParamTexts& texts);
+    static nlohmann::ordered_json showJson(const UnitRecord& record, bool razoMode, const ParamTexts& texts);
+    static std::string diffText(const std::vector<ParamDifference>& differences);
+    static nlohmann::ordered_json diffJson(const std::vector<ParamDifference>& differences, bool razoMode);
     // The stable page name of the JSON ("Mounting", "Servo", "Control", "TailGyro", "Advance", "Razo").
-    static const char* PageName(Page page);
+    static const char* pageName(Page page);
 };
 
 } // namespace gyvar

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
 #include "link/PortSlots.h"
@@ -23,8 +23,8 @@ std::string replaceArg(std::string text, const std::string& arg1, const std::str
 
 } // namespace
 
-UnitLink::UnitLink(const Tlanguage& language)
-    : language_(language), reader_(std::make_unique<TComPortRead>(port_, nullptr))
+UnitLink::UnitLink(const LanguageFile& language)
+    : language_(language), reader_(std::make_unique<ReceiveThread>(port_, nullptr))
 {
 }
 
@@ -34,14 +34,14 @@ UnitLink::~UnitLink()
     reader_.reset();
 }
 
-LinkFailure UnitLink::Connect(const std::vector<std::string>& slots, int readTimeoutMs)
+LinkFailure UnitLink::connect(const std::vector<std::string>& slots, int readTimeoutMs)
 {
     PortSlots::set(slots);
     const int count = PortSlots::count();
     int found = 0;
     std::string why;  // about the first port that could not be used
     for (int n = 1; n <= count && found == 0; ++n) {
-        const ProbeResult r = PortProbe::Probe(n, readTimeoutMs);
+        const ProbeResult r = PortProbe::probe(n, readTimeoutMs);
         if (r.outcome == ProbeOutcome::Answered) {
             found = n;
         } else if (r.outcome == ProbeOutcome::Failed && why.empty()) {
@@ -66,37 +66,37 @@ LinkFailure UnitLink::Connect(const std::vector<std::string>& slots, int readTim
     }
     device_ = PortSlots::device(found);
     try {
-        reader_->SetPaused(true);
-        if (!LinkSetup::Open(port_, found, readTimeoutMs)) return {true, device_ + ": the cable was pulled."};
-        reader_->SetPaused(false);
+        reader_->setPaused(true);
+        if (!LinkSetup::open(port_, found, readTimeoutMs)) return {true, device_ + ": the cable was pulled."};
+        reader_->setPaused(false);
     } catch (const std::exception& e) {
         return {true, device_ + ": " + e.what()};
     }
-    HeliData first{};
-    if (!reader_->WaitForRecord(0, kFirstRecordWait, first)) {
-        if (port_.Lost()) return {true, device_ + ": the cable was pulled."};
+    UnitRecord first{};
+    if (!reader_->waitForRecord(0, kFirstRecordWait, first)) {
+        if (port_.isLost()) return {true, device_ + ": the cable was pulled."};
         return {true, device_ + ": the unit answered but sent no configuration within " +
                           std::to_string(kFirstRecordWait.count() / 1000) + " s."};
     }
     return {};
 }
 
-HeliData UnitLink::Record() const { return reader_->DeviceData(); }
+UnitRecord UnitLink::record() const { return reader_->deviceRecord(); }
 
-LinkFailure UnitLink::Save(const HeliData& edit, bool razoMode, const TransferSettings& settings,
+LinkFailure UnitLink::save(const UnitRecord& edit, bool razoMode, const TransferSettings& settings,
                            std::uint64_t& recordsAfter)
 {
     TransferHooks hooks;
-    hooks.pause = [this] { reader_->SetPaused(true); };
+    hooks.pause = [this] { reader_->setPaused(true); };
     hooks.resume = [this, &recordsAfter] {
-        recordsAfter = reader_->RecordCount();
-        reader_->ClearNotified();
-        reader_->SetPaused(false);
+        recordsAfter = reader_->recordCount();
+        reader_->clearNotified();
+        reader_->setPaused(false);
     };
     TransferResult result = TransferResult::Done;
     try {
         ConfigTransfer transfer(port_, hooks);
-        result = transfer.Run(ConfigTransfer::PairList(edit, razoMode), settings);
+        result = transfer.run(ConfigTransfer::pairList(edit, razoMode), settings);
     } catch (const std::exception& e) {
         return {true, device_ + ": " + e.what()};
     }

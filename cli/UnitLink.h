@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "config/HeliData.h"
-#include "link/CComPort.h"
+#include "config/UnitRecord.h"
+#include "link/SerialPort.h"
 #include "link/ConfigTransfer.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 
 namespace gyvar {
 
-class Tlanguage;
+class LanguageFile;
 
 struct LinkFailure {
     bool failed = false;
@@ -28,29 +28,29 @@ public:
     // The unit streams a record every 267 ms once the port is open; a little over ten of them.
     static constexpr std::chrono::milliseconds kFirstRecordWait{3000};
 
-    explicit UnitLink(const Tlanguage& language);
+    explicit UnitLink(const LanguageFile& language);
     ~UnitLink();
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
 
     // Tries `slots` in order (at most 31) as the window's scan does, sets up the port that answers
     // and waits for the unit's first complete record.
-    LinkFailure Connect(const std::vector<std::string>& slots, int readTimeoutMs);
-    const std::string& Device() const { return device_; }
+    LinkFailure connect(const std::vector<std::string>& slots, int readTimeoutMs);
+    const std::string& device() const { return device_; }
     // The last complete record (after Connect: the first one).
-    HeliData Record() const;
-    bool RazoMode() const { return Record()[kUnitTypeOffset] == 4; }
+    UnitRecord record() const;
+    bool razoMode() const { return record()[kUnitTypeOffset] == 4; }
 
     // The window's save of `edit` over the list in force; `recordsAfter` receives the receive
     // thread's record count at the moment it resumes, for the verification.
-    LinkFailure Save(const HeliData& edit, bool razoMode, const TransferSettings& settings,
+    LinkFailure save(const UnitRecord& edit, bool razoMode, const TransferSettings& settings,
                      std::uint64_t& recordsAfter);
-    const TComPortRead& Reader() const { return *reader_; }
+    const ReceiveThread& reader() const { return *reader_; }
 
 private:
-    const Tlanguage& language_;
-    CComPort port_;
-    std::unique_ptr<TComPortRead> reader_;
+    const LanguageFile& language_;
+    SerialPort port_;
+    std::unique_ptr<ReceiveThread> reader_;
     std::string device_;
 };
 

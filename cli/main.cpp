@@ -9,8 +9,8 @@
 int main(int argc, char** argv)
 {
     try {
-        gyvar::CliApp app(gyvar::CliPlatform::ExecutablePath(), std::cout, std::cerr);
-        return app.Run(argc, argv);
+        gyvar::CliApp app(gyvar::CliPlatform::executablePath(), std::cout, std::cerr);
+        return app.run(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "gyvar-cli: " << e.what() << "\n";
         return 3;

@@ -42,15 +42,15 @@ struct Entry {
 
 } // namespace
 
-fs::path BackupStore::DefaultFolder()
+fs::path BackupStore::defaultFolder()
 {
-    const fs::path base = UserData::Folder();
+    const fs::path base = UserData::folder();
     return base.empty() ? fs::path() : base / "backups";
 }
 
-std::string BackupStore::FileName(std::chrono::system_clock::time_point when, std::uint8_t unitType)
+std::string BackupStore::fileName(std::chrono::system_clock::time_point when, std::uint8_t unitType)
 {
-    const std::tm t = UserData::LocalTime(std::chrono::system_clock::to_time_t(when));
+    const std::tm t = UserData::localTime(std::chrono::system_clock::to_time_t(when));
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
@@ -58,7 +58,7 @@ std::string BackupStore::FileName(std::chrono::system_clock::time_point when, st
     return std::string(kPrefix) + stamp + "-" + std::string(type == "?" ? "unknown" : type) + std::string(kSuffix);
 }
 
-std::vector<fs::path> BackupStore::Backups() const
+std::vector<fs::path> BackupStore::backups() const
 {
     std::vector<Entry> entries;
     std::error_code ec;
@@ -79,16 +79,16 @@ std::vector<fs::path> BackupStore::Backups() const
     return out;
 }
 
-BackupResult BackupStore::Keep(const HeliData& unitRecord, bool razoMode,
+BackupResult BackupStore::keep(const UnitRecord& unitRecord, bool razoMode,
                                std::chrono::system_clock::time_point now) const
 {
     if (folder_.empty()) return {BackupResult::Status::Failed, {}, "no per-user data folder"};
-    const HeliData image = ConfigFileImage(unitRecord, razoMode);
+    const UnitRecord image = configFileImage(unitRecord, razoMode);
 
-    std::vector<fs::path> existing = Backups();
+    std::vector<fs::path> existing = backups();
     if (!existing.empty()) {
-        HeliData newest{};
-        if (ConfigFile::Read(existing.back(), newest).ok() && newest == image)
+        UnitRecord newest{};
+        if (ConfigFile::read(existing.back(), newest).ok() && newest == image)
             return {BackupResult::Status::Unchanged, existing.back(), {}};
     }
 
@@ -97,16 +97,16 @@ BackupResult BackupStore::Keep(const HeliData& unitRecord, bool razoMode,
     if (ec) return {BackupResult::Status::Failed, {}, ec.message()};
 
     // Two different records within one second: the later one gets a number, never overwriting.
-    const std::string name = FileName(now, unitRecord[kUnitTypeOffset]);
+    const std::string name = fileName(now, unitRecord[kUnitTypeOffset]);
     fs::path target = folder_ / name;
     for (int n = 2; fs::exists(target, ec); ++n) {
         const std::string stem = name.substr(0, name.size() - kSuffix.size());
         target = folder_ / (stem + "-" + std::to_string(n) + std::string(kSuffix));
     }
-    const ConfigFileResult written = ConfigFile::Write(target, image);
+    const ConfigFileResult written = ConfigFile::write(target, image);
     if (!written.ok()) return {BackupResult::Status::Failed, {}, written.reason};
 
-    existing = Backups();
+    existing = backups();
     if (existing.size() > kKeep) {
         for (std::size_t i = 0; i + kKeep < existing.size(); ++i) {
             std::error_code ignored;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar {
 
@@ -25,22 +25,22 @@ class BackupStore {
 public:
     static constexpr std::size_t kKeep = 100;
 
-    // UserData::Folder() / "backups" (empty when the system names no home).
-    static std::filesystem::path DefaultFolder();
+    // UserData::folder() / "backups" (empty when the system names no home).
+    static std::filesystem::path defaultFolder();
 
-    explicit BackupStore(std::filesystem::path folder = DefaultFolder()) : folder_(std::move(folder)) {}
+    explicit BackupStore(std::filesystem::path folder = defaultFolder()) : folder_(std::move(folder)) {}
     const std::filesystem::path& folder() const { return folder_; }
 
     // Keeps the unit's record (as exported with the list in force) unless the newest backup holds
     // the same bytes; then deletes all but the newest kKeep backups. Creates the folder.
-    BackupResult Keep(const HeliData& unitRecord, bool razoMode,
+    BackupResult keep(const UnitRecord& unitRecord, bool razoMode,
                       std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 
     // The backups in the folder, oldest first (by the time in the name, then by modification).
-    std::vector<std::filesystem::path> Backups() const;
+    std::vector<std::filesystem::path> backups() const;
 
     // "unit-20240131-235959-RAZO.cfg" ("unknown" for a type the window shows as "?").
-    static std::string FileName(std::chrono::system_clock::time_point when, std::uint8_t unitType);
+    static std::string fileName(std::chrono::system_clock::time_point when, std::uint8_t unitType);
 
 private:
     std::filesystem::path folder_;

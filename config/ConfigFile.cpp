@@ -19,7 +19,7 @@ std::string systemReason(int err) { return std::generic_category().message(err);
 constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 } // namespace
 
-ConfigFileResult ConfigFile::Read(const std::filesystem::path& path, HeliData& out)
+ConfigFileResult ConfigFile::read(const std::filesystem::path& path, UnitRecord& out)
 {
     // Only a plain file is opened: opening a named pipe would wait for a writer for ever, and a
     // folder opens fine but has no size worth judging.
@@ -34,17 +34,17 @@ ConfigFileResult ConfigFile::Read(const std::filesystem::path& path, HeliData& o
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0) return {ConfigFileResult::Status::CannotOpen, systemReason(errno ? errno : EIO)};
-    if (size != static_cast<std::streamoff>(kHeliDataSize)) return {ConfigFileResult::Status::WrongSize, {}};
+    if (size != static_cast<std::streamoff>(kUnitRecordSize)) return {ConfigFileResult::Status::WrongSize, {}};
     in.seekg(0, std::ios::beg);
-    HeliData data{};
+    UnitRecord data{};
     in.read(reinterpret_cast<char*>(data.bytes.data()), static_cast<std::streamsize>(data.bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(kHeliDataSize))
+    if (in.gcount() != static_cast<std::streamsize>(kUnitRecordSize))
         return {ConfigFileResult::Status::CannotOpen, systemReason(errno ? errno : EIO)};
     out = data;
     return {};
 }
 
-ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const HeliData& image)
+ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const UnitRecord& image)
 {
     // A link is written through, as opening the file would: the rename must replace the file it
     // points at, not the link itself.
@@ -96,7 +96,7 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
     if (replacing) {
         // Someone else's file (writable through its group, or by the superuser) would become
         // this user's by the rename: it is written in place instead, and keeps its owner.
-        if (!FileOwner::Same(path, tmp)) {
+        if (!FileOwner::same(path, tmp)) {
             std::error_code ignored;
             std::filesystem::remove(tmp, ignored);
             return writeInPlace(path, image);
@@ -104,7 +104,7 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
         std::error_code ignored;
         fs::permissions(tmp, old.permissions() & fs::perms::all, ignored);
     }
-    Platform::MoveReplacing(tmp, path, ec);
+    Platform::moveReplacing(tmp, path, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
@@ -113,7 +113,7 @@ ConfigFileResult ConfigFile::Write(const std::filesystem::path& chosen, const He
     return {};
 }
 
-ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, const HeliData& image)
+ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, const UnitRecord& image)
 {
     // The old bytes are kept, so that a write that fails halfway can put them back.
     std::string before;
@@ -149,9 +149,9 @@ ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, con
     }
     // A longer old file is cut to the record, and the size is checked: exactly the 256 bytes.
     std::error_code ec;
-    fs::resize_file(path, kHeliDataSize, ec);
+    fs::resize_file(path, kUnitRecordSize, ec);
     const auto size = ec ? 0 : fs::file_size(path, ec);
-    if (ec || size != kHeliDataSize) {
+    if (ec || size != kUnitRecordSize) {
         putBack();
         return {ConfigFileResult::Status::CannotWrite, ec ? ec.message() : systemReason(EIO)};
     }

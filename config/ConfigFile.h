@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar {
 
@@ -23,19 +23,19 @@ class ConfigFile {
 public:
     // Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
     // anything else (a folder, a pipe, a device) is refused without being opened.
-    static ConfigFileResult Read(const std::filesystem::path& path, HeliData& out);
+    static ConfigFileResult read(const std::filesystem::path& path, UnitRecord& out);
     // Writes the 256 bytes to a temporary file beside `path` and renames it over `path` (over the
     // file a link points at, keeping that file's permissions). An existing file is replaced only
     // when this user may write it; one without any write permission is left alone and reported.
     // It is written in place instead, its size checked afterwards, when the rename would lose
     // something: a second name (hard link), its owner or group, or when the folder takes no
     // temporary file.
-    static ConfigFileResult Write(const std::filesystem::path& path, const HeliData& image);
+    static ConfigFileResult write(const std::filesystem::path& path, const UnitRecord& image);
 
 private:
     // Old files up to this size are put back when a write in place fails halfway.
     static constexpr std::uintmax_t kKeepForRestore = 1024 * 1024;
-    static ConfigFileResult writeInPlace(const std::filesystem::path& path, const HeliData& image);
+    static ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image);
 };
 
 } // namespace gyvar

@@ -2,7 +2,7 @@
 
 namespace gyvar {
 
-bool EditHistory::record(const HeliData& record)
+bool EditHistory::record(const UnitRecord& record)
 {
     if (record == current()) return false;
     snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(position_ + 1), snapshots_.end());
@@ -12,13 +12,13 @@ bool EditHistory::record(const HeliData& record)
     return true;
 }
 
-std::optional<HeliData> EditHistory::undo()
+std::optional<UnitRecord> EditHistory::undo()
 {
     if (position_ == 0) return std::nullopt;
     return snapshots_[--position_];
 }
 
-std::optional<HeliData> EditHistory::redo()
+std::optional<UnitRecord> EditHistory::redo()
 {
     if (position_ + 1 >= snapshots_.size()) return std::nullopt;
     return snapshots_[++position_];

@@ -7,7 +7,7 @@
 #include <deque>
 #include <optional>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar {
 
@@ -16,24 +16,24 @@ public:
     // Steps that can be undone; the oldest is forgotten when a newer one would exceed this.
     static constexpr std::size_t kMaxSteps = 100;
 
-    explicit EditHistory(const HeliData& start = HeliData{}) : snapshots_{start} {}
+    explicit EditHistory(const UnitRecord& start = UnitRecord{}) : snapshots_{start} {}
 
     // Makes `record` the current state. When it differs from the current one it becomes a new step
     // and every step that could have been redone is dropped; otherwise nothing changes. True when a
     // step was taken.
-    bool record(const HeliData& record);
+    bool record(const UnitRecord& record);
 
     // The state before the current step (or after it), which becomes the current one; nothing when
     // there is no such step.
-    std::optional<HeliData> undo();
-    std::optional<HeliData> redo();
+    std::optional<UnitRecord> undo();
+    std::optional<UnitRecord> redo();
 
-    const HeliData& current() const { return snapshots_[position_]; }
+    const UnitRecord& current() const { return snapshots_[position_]; }
     std::size_t undoSteps() const { return position_; }
     std::size_t redoSteps() const { return snapshots_.size() - 1 - position_; }
 
 private:
-    std::deque<HeliData> snapshots_;  // oldest first
+    std::deque<UnitRecord> snapshots_;  // oldest first
     std::size_t position_ = 0;        // index of the current state
 };
 

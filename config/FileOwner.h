@@ -11,7 +11,7 @@ public:
     // True when `fresh` (a file this process has just made beside `existing`) has the owner and
     // group of `existing`, so that renaming it over `existing` would not give the file away.
     // False when it differs or cannot be told.
-    static bool Same(const std::filesystem::path& existing, const std::filesystem::path& fresh);
+    static bool same(const std::filesystem::path& existing, const std::filesystem::path& fresh);
 };
 
 } // namespace gyvar

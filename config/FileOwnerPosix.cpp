@@ -4,7 +4,7 @@
 
 namespace gyvar {
 
-bool FileOwner::Same(const std::filesystem::path& existing, const std::filesystem::path& fresh)
+bool FileOwner::same(const std::filesystem::path& existing, const std::filesystem::path& fresh)
 {
     struct stat a {};
     struct stat b {};

@@ -32,29 +32,29 @@ std::string whenFromName(const std::string& name)
 
 } // namespace
 
-std::string KeptEdits::FileName(std::chrono::system_clock::time_point when)
+std::string KeptEdits::fileName(std::chrono::system_clock::time_point when)
 {
-    const std::tm t = UserData::LocalTime(std::chrono::system_clock::to_time_t(when));
+    const std::tm t = UserData::localTime(std::chrono::system_clock::to_time_t(when));
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
     return std::string(kPrefix) + stamp + std::string(kSuffix);
 }
 
-KeptEditsResult KeptEdits::Keep(const HeliData& edit, bool razoMode, std::chrono::system_clock::time_point now) const
+KeptEditsResult KeptEdits::keep(const UnitRecord& edit, bool razoMode, std::chrono::system_clock::time_point now) const
 {
     if (folder_.empty()) return {false, {}, "no per-user data folder"};
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) return {false, {}, ec.message()};
 
-    const std::string name = FileName(now);
+    const std::string name = fileName(now);
     fs::path target = folder_ / name;
     for (int n = 2; fs::exists(target, ec); ++n) {
         const std::string stem = name.substr(0, name.size() - kSuffix.size());
         target = folder_ / (stem + "-" + std::to_string(n) + std::string(kSuffix));
     }
-    const ConfigFileResult written = ConfigFile::Write(target, ConfigFileImage(edit, razoMode));
+    const ConfigFileResult written = ConfigFile::write(target, configFileImage(edit, razoMode));
     if (!written.ok()) return {false, {}, written.reason};
 
     // The notice is only a pointer: when it cannot be written the edits are still kept, the next
@@ -65,13 +65,13 @@ KeptEditsResult KeptEdits::Keep(const HeliData& edit, bool razoMode, std::chrono
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << target.filename().string() << '\n';
         out.close();
-        if (out) Platform::MoveReplacing(temporary, notice, ec);
+        if (out) Platform::moveReplacing(temporary, notice, ec);
         else fs::remove(temporary, ec);
     }
     return {true, target, {}};
 }
 
-std::optional<KeptEditsNotice> KeptEdits::Pending() const
+std::optional<KeptEditsNotice> KeptEdits::pending() const
 {
     if (folder_.empty()) return std::nullopt;
     std::ifstream in(folder_ / std::string(kNoticeName), std::ios::binary);
@@ -86,7 +86,7 @@ std::optional<KeptEditsNotice> KeptEdits::Pending() const
     return KeptEditsNotice{file, when};
 }
 
-void KeptEdits::Dismiss() const
+void KeptEdits::dismiss() const
 {
     std::error_code ec;
     fs::remove(folder_ / std::string(kNoticeName), ec);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar {
 
@@ -34,16 +34,16 @@ public:
 
     // Writes the edited record (as exported with the list in force) whole or not at all, never over
     // an earlier file, and leaves the notice naming it. Creates the folder.
-    KeptEditsResult Keep(const HeliData& edit, bool razoMode,
+    KeptEditsResult keep(const UnitRecord& edit, bool razoMode,
                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 
     // The notice left by an earlier run, when the file it names is still there.
-    std::optional<KeptEditsNotice> Pending() const;
+    std::optional<KeptEditsNotice> pending() const;
     // Removes the notice, so that the next start says nothing.
-    void Dismiss() const;
+    void dismiss() const;
 
     // "edits-20260131-235959.cfg"
-    static std::string FileName(std::chrono::system_clock::time_point when);
+    static std::string fileName(std::chrono::system_clock::time_point when);
 
 private:
     std::filesystem::path folder_;

@@ -50,7 +50,7 @@ struct ParamSpec {
     int min;                                              // range of each control
     int max;
     int initial;                                          // position in the window before any record is shown
-    std::uint8_t factory;                                 // the byte of FactoryData
+    std::uint8_t factory;                                 // the byte of kFactoryRecord
     RadioRead radioRead;
     RadioNone radioNone;
     bool razoOnly;                                        // only in RazoParamList

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "config/ParamCodec.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 
 namespace gyvar {
 
@@ -42,33 +42,33 @@ std::string plain(const std::string& text)
 
 } // namespace
 
-std::string ParamTexts::Text(const UiText& component) const
+std::string ParamTexts::text(const UiText& component) const
 {
     if (component.empty()) return {};
     std::string text(component.text);
     if (language_ != nullptr) {
         const std::string key = "." + std::string(component.object) + ".Text";
-        text = Tlanguage::replaceEscapes(language_->file().readText(kSection, key, component.text));
+        text = LanguageFile::replaceEscapes(language_->file().readText(kSection, key, component.text));
     }
     return plain(text);
 }
 
-std::string ParamTexts::Page(const ParamSpec& p) const { return Text(captionOf(p).page); }
+std::string ParamTexts::Page(const ParamSpec& p) const { return text(captionOf(p).page); }
 
-std::string ParamTexts::Caption(const ParamSpec& p) const
+std::string ParamTexts::caption(const ParamSpec& p) const
 {
     const ParamCaption& c = captionOf(p);
-    std::string row = Text(c.label[0]);
-    const std::string second = Text(c.label[1]);
+    std::string row = text(c.label[0]);
+    const std::string second = text(c.label[1]);
     // A row label in two parts reads as one; a first part ending in a hyphen joins the word.
     if (!second.empty()) row += (row.empty() || row.back() == '-' ? "" : " ") + second;
-    const std::string group = Text(c.group);
+    const std::string group = text(c.group);
     if (group.empty()) return row;
     if (row.empty()) return group;
     return group + std::string(kSeparator) + row;
 }
 
-std::optional<int> ParamTexts::Number(const ParamSpec& p, std::uint8_t byte)
+std::optional<int> ParamTexts::number(const ParamSpec& p, std::uint8_t byte)
 {
     switch (p.kind) {
     case Kind::Track:
@@ -83,23 +83,23 @@ std::optional<int> ParamTexts::Number(const ParamSpec& p, std::uint8_t byte)
     return std::nullopt;
 }
 
-std::string ParamTexts::Value(const ParamSpec& p, std::uint8_t byte) const
+std::string ParamTexts::value(const ParamSpec& p, std::uint8_t byte) const
 {
     const ParamCaption& c = captionOf(p);
     switch (p.kind) {
     case Kind::Track:
-    case Kind::Reversed: return std::to_string(*Number(p, byte));
+    case Kind::Reversed: return std::to_string(*number(p, byte));
     case Kind::Radio: {
-        const std::optional<int> index = Number(p, byte);
+        const std::optional<int> index = number(p, byte);
         // The window keeps whatever button was checked before; on its own the byte names none.
         if (!index) return "? (" + std::to_string(byte) + ")";
-        return Text(c.choices[static_cast<std::size_t>(*index)]);
+        return text(c.choices[static_cast<std::size_t>(*index)]);
     }
     case Kind::Bits: {
         std::string out;
         for (std::size_t i = 0; i < p.controlCount(); ++i) {
             if (!out.empty()) out += ", ";
-            out += Text(c.choices[i]) + " " + Text(bitPosition(p, i, byte) != 0 ? c.on[i] : c.off[i]);
+            out += text(c.choices[i]) + " " + text(bitPosition(p, i, byte) != 0 ? c.on[i] : c.off[i]);
         }
         return out;
     }

@@ -13,7 +13,7 @@
 
 namespace gyvar {
 
-class Tlanguage;
+class LanguageFile;
 
 class ParamTexts {
 public:
@@ -24,26 +24,26 @@ public:
 
     // Without a language (nullptr) every text is the built-in English one. The language object
     // must outlive this.
-    explicit ParamTexts(const Tlanguage* language = nullptr) : language_(language) {}
+    explicit ParamTexts(const LanguageFile* language = nullptr) : language_(language) {}
 
     // The text of a window component: ".Object.Text" of section "Main", escapes replaced, line
     // breaks and runs of blanks made single spaces, accelerator marks removed, trimmed.
-    std::string Text(const UiText& component) const;
+    std::string text(const UiText& component) const;
 
     std::string Page(const ParamSpec& p) const;
     // "Group / Row", or the one of them there is.
-    std::string Caption(const ParamSpec& p) const;
+    std::string caption(const ParamSpec& p) const;
     // The value as the page shows it: a number for a track bar, the caption of the chosen button, or
     // each row of a switch block with its position ("Aileron Nor, Elevator Rev").
-    std::string Value(const ParamSpec& p, std::uint8_t byte) const;
+    std::string value(const ParamSpec& p, std::uint8_t byte) const;
 
     // The number behind Value: the track bar's position; the index of the chosen button (nothing
     // when the window would leave the group as it was); for switches the byte the window writes
     // back.
-    static std::optional<int> Number(const ParamSpec& p, std::uint8_t byte);
+    static std::optional<int> number(const ParamSpec& p, std::uint8_t byte);
 
 private:
-    const Tlanguage* language_;
+    const LanguageFile* language_;
 };
 
 } // namespace gyvar

@@ -45,7 +45,7 @@ RecordBinding::RecordBinding(const QWidget* form)
     }
 }
 
-void RecordBinding::RecordToControls(const HeliData& rec) const
+void RecordBinding::recordToControls(const UnitRecord& rec) const
 {
     for (const Row& row : rows_) {
         const ParamSpec& p = *row.param;
@@ -68,7 +68,7 @@ void RecordBinding::RecordToControls(const HeliData& rec) const
     if (configs_->isVisible()) configs_->update();
 }
 
-void RecordBinding::ControlsToRecord(HeliData& rec) const
+void RecordBinding::controlsToRecord(UnitRecord& rec) const
 {
     for (const Row& row : rows_) {
         const ParamSpec& p = *row.param;
@@ -95,8 +95,8 @@ void RecordBinding::ControlsToRecord(HeliData& rec) const
     }
 }
 
-void RecordToControls(QWidget* form, const HeliData& rec) { RecordBinding(form).RecordToControls(rec); }
+void recordToControls(QWidget* form, const UnitRecord& rec) { RecordBinding(form).recordToControls(rec); }
 
-void ControlsToRecord(const QWidget* form, HeliData& rec) { RecordBinding(form).ControlsToRecord(rec); }
+void controlsToRecord(const QWidget* form, UnitRecord& rec) { RecordBinding(form).controlsToRecord(rec); }
 
 } // namespace gyvar

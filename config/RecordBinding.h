@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTable.h"
 
 class QRadioButton;
@@ -24,11 +24,11 @@ public:
 
     // Sets every control from `rec`. Track bars clamp out-of-range bytes; radio groups follow the
     // read rule of their row. Repaints "Configs" when it is visible.
-    void RecordToControls(const HeliData& rec) const;
+    void recordToControls(const UnitRecord& rec) const;
 
     // Writes the 39 parameter bytes of `rec` from the controls, whatever list is in force; every
     // other byte is left alone.
-    void ControlsToRecord(HeliData& rec) const;
+    void controlsToRecord(UnitRecord& rec) const;
 
 private:
     struct Row {
@@ -42,7 +42,7 @@ private:
 };
 
 // One-off conveniences that bind, move and forget; prefer a kept RecordBinding for repeated use.
-void RecordToControls(QWidget* form, const HeliData& rec);
-void ControlsToRecord(const QWidget* form, HeliData& rec);
+void recordToControls(QWidget* form, const UnitRecord& rec);
+void controlsToRecord(const QWidget* form, UnitRecord& rec);
 
 } // namespace gyvar

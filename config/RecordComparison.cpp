@@ -2,20 +2,20 @@
 
 namespace gyvar {
 
-std::vector<ParamDifference> RecordComparison::Compare(const HeliData& a, const HeliData& b, bool razoMode,
+std::vector<ParamDifference> RecordComparison::compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
                                                        const ParamTexts& texts)
 {
     std::vector<ParamDifference> out;
     for (const std::uint8_t offset : paramList(razoMode)) {
         if (a[offset] == b[offset]) continue;
         const ParamSpec& p = *findParamByOffset(offset);
-        out.push_back({&p, a[offset], b[offset], texts.Page(p), texts.Caption(p), texts.Value(p, a[offset]),
-                       texts.Value(p, b[offset])});
+        out.push_back({&p, a[offset], b[offset], texts.Page(p), texts.caption(p), texts.value(p, a[offset]),
+                       texts.value(p, b[offset])});
     }
     return out;
 }
 
-bool RecordComparison::LooksRazo(const HeliData& record)
+bool RecordComparison::looksRazo(const UnitRecord& record)
 {
     if (record[kUnitTypeOffset] == 4) return true;
     for (const auto& p : kParams)

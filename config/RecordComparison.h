@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTexts.h"
 
 namespace gyvar {
@@ -25,12 +25,12 @@ struct ParamDifference {
 class RecordComparison {
 public:
     // The offsets of the list in force (RazoParamList when `razoMode`) at which `a` and `b` differ.
-    static std::vector<ParamDifference> Compare(const HeliData& a, const HeliData& b, bool razoMode,
+    static std::vector<ParamDifference> compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
                                                 const ParamTexts& texts);
     // The list in force for a record seen alone, such as a file: a RAZO unit's record (type byte 4),
     // or one holding any RAZO parameter (a file exported without RAZO mode holds zero at all of
     // them, and one exported in RAZO mode holds at least the withdraw rate, whose least is 2).
-    static bool LooksRazo(const HeliData& record);
+    static bool looksRazo(const UnitRecord& record);
 };
 
 } // namespace gyvar

@@ -13,9 +13,9 @@ namespace gyvar {
 class UserData {
 public:
     // The folder; empty when the system names no home for the user. Nothing is created.
-    static std::filesystem::path Folder();
+    static std::filesystem::path folder();
     // `t` broken down in the local time zone (thread-safe).
-    static std::tm LocalTime(std::time_t t);
+    static std::tm localTime(std::time_t t);
 };
 
 } // namespace gyvar

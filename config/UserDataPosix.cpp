@@ -9,7 +9,7 @@
 
 namespace gyvar {
 
-std::filesystem::path UserData::Folder()
+std::filesystem::path UserData::folder()
 {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -24,7 +24,7 @@ std::filesystem::path UserData::Folder()
     return std::filesystem::path(home) / ".local" / "share" / "gyvar";
 }
 
-std::tm UserData::LocalTime(std::time_t t)
+std::tm UserData::localTime(std::time_t t)
 {
     std::tm out{};
     ::localtime_r(&t, &out);

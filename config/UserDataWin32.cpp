@@ -8,14 +8,14 @@
 
 namespace gyvar {
 
-std::filesystem::path UserData::Folder()
+std::filesystem::path UserData::folder()
 {
     const wchar_t* appData = ::_wgetenv(L"APPDATA");
     if (appData == nullptr || *appData == L'\0') return {};
     return std::filesystem::path(appData) / L"gyvar";
 }
 
-std::tm UserData::LocalTime(std::time_t t)
+std::tm UserData::localTime(std::time_t t)
 {
     std::tm out{};
     ::localtime_s(&out, &t);

@@ -20,7 +20,7 @@
 #include <array>
 
 #include "lang/FileDialogTexts.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 
 namespace gyvar {
 
@@ -244,14 +244,14 @@ QString toQString(const std::string& text) { return QString::fromUtf8(text.data(
 
 // Component texts take the escapes of the common strings too: a value is one line, and "\r",
 // "\n" are the only way to give a caption of two lines (the template writes line breaks so).
-QString readValue(const Tlanguage& language, const std::string& key)
+QString readValue(const LanguageFile& language, const std::string& key)
 {
-    return toQString(Tlanguage::replaceEscapes(language.readText(key)));
+    return toQString(LanguageFile::replaceEscapes(language.readText(key)));
 }
 
 // The keys of one component, read only as far as its rule needs them (reads have no other effect).
 struct ComponentKeys {
-    const Tlanguage& language;
+    const LanguageFile& language;
     std::string base;
 
     QString text(std::string_view suffix) const { return readValue(language, base + std::string(suffix)); }
@@ -315,7 +315,7 @@ void applyComponent(QObject& child, const ClassRule& rule, const ComponentKeys& 
         if (!hint.isEmpty()) setHintOf(child, hint);
         if (auto* memo = qobject_cast<QPlainTextEdit*>(&child))
             for (const std::string& line : keys.language.readList(keys.base + ".List."))
-                memo->appendPlainText(toQString(Tlanguage::replaceEscapes(line)));
+                memo->appendPlainText(toQString(LanguageFile::replaceEscapes(line)));
         applyStandardFont(child, keys);
         break;
     }
@@ -376,7 +376,7 @@ void collectOwned(const QObject& node, QList<QObject*>& out)
 // otherwise trim its surrounding spaces or take off its surrounding quotes.
 std::string fileValue(const QString& value)
 {
-    const std::string text = Tlanguage::escapeLineBreaks(value.toStdString());
+    const std::string text = LanguageFile::escapeLineBreaks(value.toStdString());
     if (text.empty()) return text;
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     const bool quotedAlready = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
@@ -478,7 +478,7 @@ bool LanguageApplier::ownsComponents(const QObject& object)
     return widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget);
 }
 
-void LanguageApplier::applyToForm(Tlanguage& language, QWidget& form, std::string_view section)
+void LanguageApplier::applyToForm(LanguageFile& language, QWidget& form, std::string_view section)
 {
     language.setSection(std::string(section));
     const QString fontFace = readValue(language, "FontFace");
@@ -492,7 +492,7 @@ void LanguageApplier::applyToForm(Tlanguage& language, QWidget& form, std::strin
     walk(language, form, std::string());
 }
 
-void LanguageApplier::walk(const Tlanguage& language, QObject& owner, const std::string& prefix)
+void LanguageApplier::walk(const LanguageFile& language, QObject& owner, const std::string& prefix)
 {
     // The owned components are taken once, before any of them is changed.
     const QList<QObject*> owned = ownedComponents(owner);
@@ -519,7 +519,7 @@ std::string LanguageApplier::languageTemplate(const QWidget& form, std::string_v
     writer.lineIf("Hint", form.toolTip());
     writer.walk(form, std::string());
 
-    writer.out += "\n[" + std::string(Tlanguage::kCommonSection) + "]\n";
+    writer.out += "\n[" + std::string(LanguageFile::kCommonSection) + "]\n";
     for (int i = 1; i <= kCommonStringCount; ++i)
         writer.out += std::to_string(i) + '=' + fileValue(toQString(std::string(commonStringDefault(i)))) + '\n';
     return writer.out;

@@ -37,7 +37,7 @@ class QWidget;
 
 namespace gyvar {
 
-class Tlanguage;
+class LanguageFile;
 
 class LanguageApplier {
 public:
@@ -47,9 +47,9 @@ public:
 
     // Sets the language's current section to `section`, applies "FontFace", "FontSize" (-1
     // ignored), "Caption" and "Hint" to the form, then walks the form's components.
-    static void applyToForm(Tlanguage& language, QWidget& form, std::string_view section);
+    static void applyToForm(LanguageFile& language, QWidget& form, std::string_view section);
     // Translates every component owned by `owner`, with keys starting with `prefix`.
-    static void walk(const Tlanguage& language, QObject& owner, const std::string& prefix);
+    static void walk(const LanguageFile& language, QObject& owner, const std::string& prefix);
 
     // The complete language file for `form` in its current (English) texts: section `section`
     // with the form's caption and every component key the walk reads for a component that has a

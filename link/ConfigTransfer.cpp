@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> ConfigTransfer::PairList(const HeliData& edit, bool razoMode)
+std::vector<std::uint8_t> ConfigTransfer::pairList(const UnitRecord& edit, bool razoMode)
 {
     std::vector<std::uint8_t> pairs;
     for (const std::uint8_t offset : paramList(razoMode)) {
@@ -50,7 +50,7 @@ std::vector<std::uint8_t> ConfigTransfer::PairList(const HeliData& edit, bool ra
     return pairs;
 }
 
-std::vector<std::uint8_t> ConfigTransfer::Block(const std::vector<std::uint8_t>& pairs)
+std::vector<std::uint8_t> ConfigTransfer::buildBlock(const std::vector<std::uint8_t>& pairs)
 {
     std::vector<std::uint8_t> block{kStart};
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -61,17 +61,17 @@ std::vector<std::uint8_t> ConfigTransfer::Block(const std::vector<std::uint8_t>&
     return block;
 }
 
-int ConfigTransfer::ProgressWidth(std::size_t i, std::size_t n)
+int ConfigTransfer::progressWidth(std::size_t i, std::size_t n)
 {
     return n == 0 ? 132 : static_cast<int>(i * 122 / n + 10);
 }
 
-ConfigTransfer::ConfigTransfer(CComPort& port, TransferHooks hooks) : port_(port), hooks_(std::move(hooks)) {}
+ConfigTransfer::ConfigTransfer(SerialPort& port, TransferHooks hooks) : port_(port), hooks_(std::move(hooks)) {}
 
 bool ConfigTransfer::writeByte(std::uint8_t b, int delayMs, TransferResult& failure)
 {
     sleepMs(delayMs);
-    const int w = port_.Write(&b, 1);
+    const int w = port_.write(&b, 1);
     if (w == 1) return true;
     failure = w < 0 ? TransferResult::CableRemoved : TransferResult::WriteFailed;
     return false;
@@ -89,7 +89,7 @@ TransferResult ConfigTransfer::handshake(const TransferSettings& s)
         for (;;) {
             if (!writeByte(kStop, 0, failure)) return failure;
             b = 0;
-            const int r = port_.Read(&b, 1);
+            const int r = port_.read(&b, 1);
             if (r < 0) return TransferResult::CableRemoved;
             if (r == 1 && b == kStop) return TransferResult::Done;
             if (overdue()) return TransferResult::NoAnswer;
@@ -99,7 +99,7 @@ TransferResult ConfigTransfer::handshake(const TransferSettings& s)
         // Until the unit falls silent: the first read that times out.
         for (;;) {
             if (!writeByte(kStop, 0, failure)) return failure;
-            const int r = port_.Read(&b, 1);
+            const int r = port_.read(&b, 1);
             if (r < 0) return TransferResult::CableRemoved;
             if (r == 0) return TransferResult::Done;
             if (overdue()) return TransferResult::NoAnswer;
@@ -114,7 +114,7 @@ TransferResult ConfigTransfer::handshake(const TransferSettings& s)
     }
 }
 
-TransferResult ConfigTransfer::Run(const std::vector<std::uint8_t>& pairs, const TransferSettings& s)
+TransferResult ConfigTransfer::run(const std::vector<std::uint8_t>& pairs, const TransferSettings& s)
 {
     const int delay = s.writeDelayMs < 0 ? 0 : s.writeDelayMs;
     const TransferScope scope(hooks_);
@@ -122,7 +122,7 @@ TransferResult ConfigTransfer::Run(const std::vector<std::uint8_t>& pairs, const
     call(hooks_.pump);
 
     std::this_thread::sleep_for(s.settle);
-    port_.Purge();
+    port_.purge();
     progress(5);
     call(hooks_.pump);
 
@@ -131,11 +131,11 @@ TransferResult ConfigTransfer::Run(const std::vector<std::uint8_t>& pairs, const
 
     // Only what the unit sent goes: the stop bytes just written may still be on their way, and
     // clearing them too would leave the unit streaming while the block goes out unheard.
-    port_.SetPurgeMask(kPurgeRxAbort | kPurgeRxClear);
-    port_.Purge();
+    port_.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
+    port_.purge();
     progress(9);
     call(hooks_.pump);
-    const std::vector<std::uint8_t> block = Block(pairs);
+    const std::vector<std::uint8_t> block = buildBlock(pairs);
     TransferResult failure = TransferResult::Done;
     if (!writeByte(block.front(), delay, failure)) return failure;
     progress(10);
@@ -145,7 +145,7 @@ TransferResult ConfigTransfer::Run(const std::vector<std::uint8_t>& pairs, const
     for (std::size_t i = 0; i < n; ++i) {
         if (!writeByte(block[1 + 2 * i], delay, failure)) return failure;
         if (!writeByte(block[2 + 2 * i], delay, failure)) return failure;
-        progress(ProgressWidth(i, n));
+        progress(progressWidth(i, n));
         call(hooks_.pump);
     }
     for (std::size_t k = 1 + 2 * n; k < block.size(); ++k)

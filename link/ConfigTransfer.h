@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "config/HeliData.h"
-#include "link/CComPort.h"
+#include "config/UnitRecord.h"
+#include "link/SerialPort.h"
 
 namespace gyvar {
 
@@ -46,15 +46,15 @@ public:
     static constexpr std::uint8_t kStart = 0xFA;
 
     // Offset (low byte) and value of each parameter of the list in force, in list order.
-    static std::vector<std::uint8_t> PairList(const HeliData& edit, bool razoMode);
+    static std::vector<std::uint8_t> pairList(const UnitRecord& edit, bool razoMode);
     // The block after the handshake: 0xFA, each pair byte with its check byte, the end bytes.
-    static std::vector<std::uint8_t> Block(const std::vector<std::uint8_t>& pairs);
+    static std::vector<std::uint8_t> buildBlock(const std::vector<std::uint8_t>& pairs);
     // The progress width after pair byte i of n.
-    static int ProgressWidth(std::size_t i, std::size_t n);
+    static int progressWidth(std::size_t i, std::size_t n);
 
-    ConfigTransfer(CComPort& port, TransferHooks hooks);
+    ConfigTransfer(SerialPort& port, TransferHooks hooks);
 
-    TransferResult Run(const std::vector<std::uint8_t>& pairs, const TransferSettings& settings);
+    TransferResult run(const std::vector<std::uint8_t>& pairs, const TransferSettings& settings);
 
 private:
     TransferResult handshake(const TransferSettings& settings);
@@ -68,7 +68,7 @@ private:
         if (hooks_.progress) hooks_.progress(width);
     }
 
-    CComPort& port_;
+    SerialPort& port_;
     TransferHooks hooks_;
 };
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 
 namespace gyvar {
 
@@ -14,9 +14,9 @@ class LinkSetup {
 public:
     static constexpr std::uint32_t kBaudRate = 19200;
 
-    // Throws CComPortError as the port does. False when the open command could not be written in
-    // full (the cable went away meanwhile: the port then reports Lost()).
-    static bool Open(CComPort& port, int slot, int readTimeoutMs);
+    // Throws SerialPortError as the port does. False when the open command could not be written in
+    // full (the cable went away meanwhile: the port then reports isLost()).
+    static bool open(SerialPort& port, int slot, int readTimeoutMs);
 };
 
 } // namespace gyvar

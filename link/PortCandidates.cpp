@@ -61,7 +61,7 @@ std::string identity(const std::string& path)
 
 } // namespace
 
-std::vector<std::string> PortCandidates::Compose(const std::vector<std::string>& firstPorts, const std::string& environment,
+std::vector<std::string> PortCandidates::compose(const std::vector<std::string>& firstPorts, const std::string& environment,
                                            std::vector<std::string> systemPorts)
 {
     std::vector<std::string> candidates = firstPorts;

@@ -13,7 +13,7 @@ public:
     // `firstPorts`, then the colon-separated `environment`, then `systemPorts` ordered with
     // ttyUSB*/ttyACM* first and the rest by name (numbers counted as numbers); empty entries and
     // repeats (the same file under two names included) dropped; 31 at most.
-    static std::vector<std::string> Compose(const std::vector<std::string>& firstPorts,
+    static std::vector<std::string> compose(const std::vector<std::string>& firstPorts,
                                             const std::string& environment,
                                             std::vector<std::string> systemPorts);
 };

@@ -10,13 +10,13 @@
 
 namespace gyvar {
 
-std::vector<std::string> PortList::Compose(const std::vector<std::string>& firstPorts, const std::string& environment,
+std::vector<std::string> PortList::compose(const std::vector<std::string>& firstPorts, const std::string& environment,
                                            std::vector<std::string> systemPorts)
 {
-    return PortCandidates::Compose(firstPorts, environment, std::move(systemPorts));
+    return PortCandidates::compose(firstPorts, environment, std::move(systemPorts));
 }
 
-std::vector<std::string> PortList::SystemPorts()
+std::vector<std::string> PortList::listSystemPorts()
 {
     // Where ports are numbered (COM1..COM31) the scan tries them all in number order, listed or not:
     // a USB adapter's driver may not report itself to the toolkit's list.
@@ -27,10 +27,10 @@ std::vector<std::string> PortList::SystemPorts()
     return out;
 }
 
-std::vector<std::string> PortList::Refresh(const std::vector<std::string>& firstPorts, bool systemPorts)
+std::vector<std::string> PortList::refresh(const std::vector<std::string>& firstPorts, bool systemPorts)
 {
     const char* env = std::getenv("GYVAR_PORTS");
-    auto list = Compose(firstPorts, env != nullptr ? env : "", systemPorts ? SystemPorts() : std::vector<std::string>{});
+    auto list = compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{});
     PortSlots::set(list);
     return list;
 }

@@ -3,36 +3,36 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 
 namespace gyvar {
 
-ProbeResult PortProbe::Probe(int slot, int readTimeoutMs) noexcept
+ProbeResult PortProbe::probe(int slot, int readTimeoutMs) noexcept
 {
     ProbeResult result;
     try {
-        CComPort port;
+        SerialPort port;
         try {
-            port.SetPort(slot);
-        } catch (const CComPortError& e) {
-            result.error = port.LastOpenError();
-            result.device = port.Device();
+            port.setPort(slot);
+        } catch (const SerialPortError& e) {
+            result.error = port.lastOpenError();
+            result.device = port.device();
             result.message = e.what();
             return result;
         }
-        result.device = port.Device();
+        result.device = port.device();
         const int waitMs = readTimeoutMs < 1 ? 1 : readTimeoutMs;
-        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs));
-        port.SetWriteTimeouts(0, 0);
+        port.setReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs));
+        port.setWriteTimeouts(0, 0);
 
         // What the port gathered before the probe cannot answer it: a unit left streaming by an
         // earlier program may have filled the buffer with records.
-        port.SetPurgeMask(kPurgeRxAbort | kPurgeRxClear);
-        port.Purge();
+        port.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
+        port.purge();
 
         result.outcome = ProbeOutcome::NotAnswered;
         const std::uint8_t probe[] = {0xFA, 0x44};
-        if (port.Write(probe, 2) != 2) return result;
+        if (port.write(probe, 2) != 2) return result;
 
         std::size_t seen = 0;
         std::uint8_t b = 0;
@@ -42,7 +42,7 @@ ProbeResult PortProbe::Probe(int slot, int readTimeoutMs) noexcept
         const auto window = std::max(kAnswerWindow, std::chrono::milliseconds(waitMs));
         std::chrono::steady_clock::time_point end{};
         while (seen < kMaxBytes && (seen == 0 || std::chrono::steady_clock::now() < end)) {
-            if (port.Read(&b, 1) != 1) break;
+            if (port.read(&b, 1) != 1) break;
             if (seen++ == 0) end = std::chrono::steady_clock::now() + window;
             if (b == kAnswerByte) {
                 result.outcome = ProbeOutcome::Answered;

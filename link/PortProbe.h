@@ -35,7 +35,7 @@ public:
     static constexpr std::chrono::milliseconds kAnswerWindow{1000};  // after the first byte, at least
 
     // `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
-    static ProbeResult Probe(int slot, int readTimeoutMs) noexcept;
+    static ProbeResult probe(int slot, int readTimeoutMs) noexcept;
 };
 
 } // namespace gyvar

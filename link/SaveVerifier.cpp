@@ -2,21 +2,21 @@
 
 namespace gyvar {
 
-SaveCheck SaveVerifier::Check(const HeliData& sent, const HeliData& unit, bool razoMode, const ParamTexts& texts)
+SaveCheck SaveVerifier::check(const UnitRecord& sent, const UnitRecord& unit, bool razoMode, const ParamTexts& texts)
 {
     SaveCheck out;
     out.unit = unit;
-    out.differences = RecordComparison::Compare(sent, unit, razoMode, texts);
+    out.differences = RecordComparison::compare(sent, unit, razoMode, texts);
     out.status = out.differences.empty() ? SaveCheck::Status::Verified : SaveCheck::Status::Differs;
     return out;
 }
 
-SaveCheck SaveVerifier::Verify(const TComPortRead& reader, std::uint64_t recordsBefore, const HeliData& sent,
+SaveCheck SaveVerifier::verify(const ReceiveThread& reader, std::uint64_t recordsBefore, const UnitRecord& sent,
                                bool razoMode, const ParamTexts& texts, std::chrono::milliseconds wait)
 {
-    HeliData unit{};
-    if (!reader.WaitForRecord(recordsBefore, wait, unit)) return {};
-    return Check(sent, unit, razoMode, texts);
+    UnitRecord unit{};
+    if (!reader.waitForRecord(recordsBefore, wait, unit)) return {};
+    return check(sent, unit, razoMode, texts);
 }
 
 } // namespace gyvar

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/RecordComparison.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 
 namespace gyvar {
 
@@ -19,7 +19,7 @@ struct SaveCheck {
         NoRecord,  // no complete record came in time
     };
     Status status = Status::NoRecord;
-    HeliData unit{};  // the record that came
+    UnitRecord unit{};  // the record that came
     std::vector<ParamDifference> differences;
 };
 
@@ -29,13 +29,13 @@ public:
     static constexpr std::chrono::milliseconds kWait{3000};
 
     // Waits (at most `wait`) for a record completed after `recordsBefore` and compares it with
-    // `sent`. Take `recordsBefore` from RecordCount() while the thread is still paused after the
+    // `sent`. Take `recordsBefore` from recordCount() while the thread is still paused after the
     // save (in the transfer's resume hook, just before resuming), so that no record from before the
     // save can count.
-    static SaveCheck Verify(const TComPortRead& reader, std::uint64_t recordsBefore, const HeliData& sent,
+    static SaveCheck verify(const ReceiveThread& reader, std::uint64_t recordsBefore, const UnitRecord& sent,
                             bool razoMode, const ParamTexts& texts, std::chrono::milliseconds wait = kWait);
     // The comparison alone, for a caller that has the record already.
-    static SaveCheck Check(const HeliData& sent, const HeliData& unit, bool razoMode, const ParamTexts& texts);
+    static SaveCheck check(const UnitRecord& sent, const UnitRecord& unit, bool razoMode, const ParamTexts& texts);
 };
 
 } // namespace gyvar

@@ -58,8 +58,8 @@ static_assert(ONESTOPBIT == 0 && ONE5STOPBITS == 1 && TWOSTOPBITS == 2);
 // "No such device" (433): not in every SDK's headers.
 constexpr DWORD kErrorNoSuchDevice = 433;
 
-int errnoFor(DWORD e) { return SerialBackendWin32Errors::ErrnoFor(e); }
-bool isRemovalError(DWORD e) { return SerialBackendWin32Errors::IsRemoval(e); }
+int errnoFor(DWORD e) { return SerialBackendWin32Errors::errnoFor(e); }
+bool isRemovalError(DWORD e) { return SerialBackendWin32Errors::isRemoval(e); }
 
 bool sameReadTimeouts(const CommTimeouts& a, const CommTimeouts& b)
 {
@@ -497,7 +497,7 @@ private:
 
 // The errno-style code callers test for (EBUSY: another program holds the port, ENOENT: no such
 // port, ...). Windows answers "access denied" for a port some other program has open.
-int SerialBackendWin32Errors::ErrnoFor(unsigned long e)
+int SerialBackendWin32Errors::errnoFor(unsigned long e)
 {
     switch (e) {
     case ERROR_SUCCESS: return 0;
@@ -532,7 +532,7 @@ int SerialBackendWin32Errors::ErrnoFor(unsigned long e)
 // functioning" (ERROR_GEN_FAILURE), some "not ready" or "no such device", and a request pending at
 // the moment of removal ends "aborted". Access denied only means removal on a handle already open
 // (at open it means the port is taken).
-bool SerialBackendWin32Errors::IsRemoval(unsigned long e)
+bool SerialBackendWin32Errors::isRemoval(unsigned long e)
 {
     switch (e) {
     case ERROR_DEVICE_NOT_CONNECTED:

@@ -8,9 +8,9 @@ class SerialBackendWin32Errors {
 public:
     // Whether a failed read, write or purge on an open port means the device is gone (a pulled USB
     // cable) rather than a fault. Each USB serial driver has its own answer for it.
-    static bool IsRemoval(unsigned long error);
+    static bool isRemoval(unsigned long error);
     // The errno-style code the backend reports for `error` (EBUSY, ENOENT, ENODEV, EIO, ...).
-    static int ErrnoFor(unsigned long error);
+    static int errnoFor(unsigned long error);
 };
 
 } // namespace gyvar

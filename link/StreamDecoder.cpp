@@ -7,7 +7,7 @@ StreamDecoder::Step StreamDecoder::feed(std::uint8_t b)
     Step step;
     if (b == kEndByte) {
         if (count_ == kDataBytes) {
-            for (std::size_t i = 0; i < kHeliDataSize; ++i)
+            for (std::size_t i = 0; i < kUnitRecordSize; ++i)
                 record_.bytes[i] = static_cast<std::uint8_t>(halves_[2 * i] | (halves_[2 * i + 1] << 4));
             step.record = true;
         }
@@ -36,7 +36,7 @@ StreamDecoder::Step StreamDecoder::feed(std::uint8_t b)
     return step;
 }
 
-void StreamDecoder::Restart()
+void StreamDecoder::restart()
 {
     count_ = -1;
     zeros_ = 0;

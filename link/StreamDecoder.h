@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar {
 
@@ -28,10 +28,10 @@ public:
     // end byte. For after a purge or a pause, when bytes in between are gone and the next ones come
     // from the middle of some record; counting on would join parts of two records into one. The
     // last record decoded stays.
-    void Restart();
+    void restart();
 
     // The last record decoded.
-    const HeliData& record() const { return record_; }
+    const UnitRecord& record() const { return record_; }
     // Half-bytes gathered since the last end byte; -1 before the first one, 513 after too many.
     int count() const { return count_; }
     int zeroRun() const { return zeros_; }
@@ -40,7 +40,7 @@ private:
     std::array<std::uint8_t, kDataBytes> halves_{};
     int count_ = -1;
     int zeros_ = 0;
-    HeliData record_{};
+    UnitRecord record_{};
 };
 
 } // namespace gyvar

@@ -18,12 +18,12 @@ struct SerialPortInfo {
     std::string description;  // the adapter's own words (manufacturer and product), when known
 };
 
-class SystemPorts {
+class listSystemPorts {
 public:
     // In the system's own order; PortCandidates puts them into the scan's order.
-    static std::vector<SerialPortInfo> List();
+    static std::vector<SerialPortInfo> list();
     // What is known about one device (any path; unknown fields stay empty).
-    static SerialPortInfo Describe(const std::string& device);
+    static SerialPortInfo describe(const std::string& device);
 };
 
 } // namespace gyvar

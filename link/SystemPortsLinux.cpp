@@ -31,7 +31,7 @@ std::string baseName(const std::string& path)
 
 } // namespace
 
-SerialPortInfo SystemPorts::Describe(const std::string& device)
+SerialPortInfo listSystemPorts::describe(const std::string& device)
 {
     SerialPortInfo info;
     info.device = device;
@@ -55,7 +55,7 @@ SerialPortInfo SystemPorts::Describe(const std::string& device)
     return info;
 }
 
-std::vector<SerialPortInfo> SystemPorts::List()
+std::vector<SerialPortInfo> listSystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
     std::error_code ec;
@@ -69,7 +69,7 @@ std::vector<SerialPortInfo> SystemPorts::List()
         std::error_code se;
         if (builtIn && fs::exists("/sys/class/tty", se) && !fs::exists(fs::path("/sys/class/tty") / name / "device", se))
             continue;
-        out.push_back(Describe(it->path().string()));
+        out.push_back(describe(it->path().string()));
     }
     return out;
 }

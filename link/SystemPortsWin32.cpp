@@ -5,17 +5,17 @@
 
 namespace gyvar {
 
-SerialPortInfo SystemPorts::Describe(const std::string& device)
+SerialPortInfo listSystemPorts::describe(const std::string& device)
 {
     SerialPortInfo info;
     info.device = device;
     return info;
 }
 
-std::vector<SerialPortInfo> SystemPorts::List()
+std::vector<SerialPortInfo> listSystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
-    for (int n = 1; n <= PortSlots::kMaxSlots; ++n) out.push_back(Describe("COM" + std::to_string(n)));
+    for (int n = 1; n <= PortSlots::kMaxSlots; ++n) out.push_back(describe("COM" + std::to_string(n)));
     return out;
 }
 

@@ -28,9 +28,9 @@ files=(
   sim/VirtualUnitUnavailable.cpp
   app/IniFile.cpp app/Settings.cpp app/DataLock.cpp app/PlatformWin32.cpp
   app/SearchFolders.cpp app/SearchFoldersWin32.cpp app/FileLookup.cpp
-  config/HeliData.cpp config/ParamCodec.cpp config/ConfigFile.cpp config/FileOwnerWin32.cpp
-  lang/Tlanguage.cpp
-  link/CComPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/TComPortRead.cpp
+  config/UnitRecord.cpp config/ParamCodec.cpp config/ConfigFile.cpp config/FileOwnerWin32.cpp
+  lang/LanguageFile.cpp
+  link/SerialPort.cpp link/PortSlots.cpp link/StreamDecoder.cpp link/ReceiveThread.cpp
   link/PortProbe.cpp link/LinkSetup.cpp link/ConfigTransfer.cpp
   config/ParamTexts.cpp config/RecordComparison.cpp config/BackupStore.cpp config/UserDataWin32.cpp
   link/PortCandidates.cpp link/SystemPortsWin32.cpp link/SaveVerifier.cpp

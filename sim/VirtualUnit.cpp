@@ -49,7 +49,7 @@ VirtualUnit::VirtualUnit(UnitType type) : type_(type)
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
 
-    record_ = FactoryData;
+    record_ = kFactoryRecord;
     record_[kUnitTypeOffset] = static_cast<std::uint8_t>(type);
     thread_ = std::thread([this] { run(); });
 }
@@ -72,31 +72,31 @@ void VirtualUnit::wake()
     [[maybe_unused]] const auto r = ::write(wakeWrite_, &b, 1);
 }
 
-HeliData VirtualUnit::Record() const
+UnitRecord VirtualUnit::record() const
 {
     const std::lock_guard lock(mutex_);
     return record_;
 }
 
-void VirtualUnit::SetRecord(const HeliData& record)
+void VirtualUnit::setRecord(const UnitRecord& record)
 {
     const std::lock_guard lock(mutex_);
     record_ = record;
 }
 
-void VirtualUnit::SetProbeReply(ProbeReply reply)
+void VirtualUnit::setProbeReply(ProbeReply reply)
 {
     const std::lock_guard lock(mutex_);
     probeReply_ = reply;
 }
 
-void VirtualUnit::SetEchoHandshake(bool on)
+void VirtualUnit::setEchoHandshake(bool on)
 {
     const std::lock_guard lock(mutex_);
     echo_ = on;
 }
 
-void VirtualUnit::SetChatterAfterStop(bool on)
+void VirtualUnit::setChatterAfterStop(bool on)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -105,31 +105,31 @@ void VirtualUnit::SetChatterAfterStop(bool on)
     wake();
 }
 
-void VirtualUnit::SetRecordDataBytes(int n)
+void VirtualUnit::setRecordDataBytes(int n)
 {
     const std::lock_guard lock(mutex_);
     dataBytes_ = std::max(0, n);
 }
 
-void VirtualUnit::SetBytesPerSecond(int rate)
+void VirtualUnit::setBytesPerSecond(int rate)
 {
     const std::lock_guard lock(mutex_);
     rate_ = std::max(1, rate);
 }
 
-void VirtualUnit::SetRefusedOffset(int offset)
+void VirtualUnit::setRefusedOffset(int offset)
 {
     const std::lock_guard lock(mutex_);
     refused_ = offset;
 }
 
-void VirtualUnit::SetSilentAfterSave(bool on)
+void VirtualUnit::setSilentAfterSave(bool on)
 {
     const std::lock_guard lock(mutex_);
     silentAfterSave_ = on;
 }
 
-void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& bytes)
+void VirtualUnit::injectBytes(const std::vector<std::uint8_t>& bytes)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -138,7 +138,7 @@ void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& bytes)
     wake();
 }
 
-void VirtualUnit::StartStreaming()
+void VirtualUnit::startStreaming()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -151,7 +151,7 @@ void VirtualUnit::StartStreaming()
     wake();
 }
 
-void VirtualUnit::Unplug()
+void VirtualUnit::unplug()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -166,31 +166,31 @@ void VirtualUnit::Unplug()
     changed_.notify_all();
 }
 
-bool VirtualUnit::Streaming() const
+bool VirtualUnit::isStreaming() const
 {
     const std::lock_guard lock(mutex_);
     return state_ == State::Streaming;
 }
 
-std::size_t VirtualUnit::RecordsSent() const
+std::size_t VirtualUnit::recordsSent() const
 {
     const std::lock_guard lock(mutex_);
     return recordsSent_;
 }
 
-std::size_t VirtualUnit::ProbesAnswered() const
+std::size_t VirtualUnit::probesAnswered() const
 {
     const std::lock_guard lock(mutex_);
     return probes_;
 }
 
-std::vector<SaveFrame> VirtualUnit::Saves() const
+std::vector<SaveFrame> VirtualUnit::saves() const
 {
     const std::lock_guard lock(mutex_);
     return saves_;
 }
 
-std::vector<std::uint8_t> VirtualUnit::Received() const
+std::vector<std::uint8_t> VirtualUnit::received() const
 {
     const std::lock_guard lock(mutex_);
     return received_;
@@ -203,22 +203,22 @@ bool VirtualUnit::waitUntil(Pred pred, std::chrono::milliseconds timeout) const
     return changed_.wait_for(lock, timeout, pred);
 }
 
-bool VirtualUnit::WaitForSaves(std::size_t n, std::chrono::milliseconds timeout) const
+bool VirtualUnit::waitForSaves(std::size_t n, std::chrono::milliseconds timeout) const
 {
     return waitUntil([&] { return saves_.size() >= n; }, timeout);
 }
 
-bool VirtualUnit::WaitForRecords(std::size_t n, std::chrono::milliseconds timeout) const
+bool VirtualUnit::waitForRecords(std::size_t n, std::chrono::milliseconds timeout) const
 {
     return waitUntil([&] { return recordsSent_ >= n; }, timeout);
 }
 
-bool VirtualUnit::WaitForStreaming(bool on, std::chrono::milliseconds timeout) const
+bool VirtualUnit::waitForStreaming(bool on, std::chrono::milliseconds timeout) const
 {
     return waitUntil([&] { return (state_ == State::Streaming) == on; }, timeout);
 }
 
-bool VirtualUnit::WaitForReceived(std::size_t n, std::chrono::milliseconds timeout) const
+bool VirtualUnit::waitForReceived(std::size_t n, std::chrono::milliseconds timeout) const
 {
     return waitUntil([&] { return received_.size() >= n; }, timeout);
 }
@@ -229,7 +229,7 @@ void VirtualUnit::queueRecord()
 {
     const auto n = static_cast<std::size_t>(dataBytes_);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t b = i / 2 < kHeliDataSize ? record_[i / 2] : 0;
+        const std::uint8_t b = i / 2 < kUnitRecordSize ? record_[i / 2] : 0;
         out_.push_back(static_cast<std::uint8_t>(i % 2 == 0 ? (b & 0x0F) : (b >> 4)));
     }
     out_.push_back(kEnd);

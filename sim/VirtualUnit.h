@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for link cable and unit on a pseudo-terminal: the program opens DevicePath() like any
+// A stand-in for link cable and unit on a pseudo-terminal: the program opens devicePath() like any
 // serial device. The unit answers the probe, streams its record at the real line rate after the
 // open command, stops on 0xF7, takes the save frame (checking every check byte), and starts again
 // on a keep-alive. Knobs make it misbehave the ways a real cable or unit can; the wait helpers let
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar {
 
@@ -44,39 +44,39 @@ public:
     VirtualUnit& operator=(const VirtualUnit&) = delete;
 
     // The path the program opens (the slave side of the pseudo-terminal).
-    const std::string& DevicePath() const { return path_; }
-    UnitType Type() const { return type_; }
+    const std::string& devicePath() const { return path_; }
+    UnitType type() const { return type_; }
 
-    HeliData Record() const;
-    void SetRecord(const HeliData& record);
+    UnitRecord record() const;
+    void setRecord(const UnitRecord& record);
 
     // Knobs.
-    void SetProbeReply(ProbeReply reply);
-    void SetEchoHandshake(bool on);         // answer each 0xF7 with 0xF7 (handshake mode 1); off at start
-    void SetChatterAfterStop(bool on);      // keep sending after 0xF7 (never silent for handshake mode 2)
-    void SetRecordDataBytes(int n);         // half-bytes per streamed record: 512, or 511/513 to break them
-    void SetBytesPerSecond(int rate);       // line pacing; 1920 at start
+    void setProbeReply(ProbeReply reply);
+    void setEchoHandshake(bool on);         // answer each 0xF7 with 0xF7 (handshake mode 1); off at start
+    void setChatterAfterStop(bool on);      // keep sending after 0xF7 (never silent for handshake mode 2)
+    void setRecordDataBytes(int n);         // half-bytes per streamed record: 512, or 511/513 to break them
+    void setBytesPerSecond(int rate);       // line pacing; 1920 at start
     // A save keeps the old byte at this offset (the unit refuses that one parameter); -1: none.
-    void SetRefusedOffset(int offset);
+    void setRefusedOffset(int offset);
     // After a save the unit sends nothing more and ignores keep-alives, as a unit that hangs while
     // it stores its values would; off at start.
-    void SetSilentAfterSave(bool on);
-    void InjectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
-    void StartStreaming();                  // as if the open command had come
+    void setSilentAfterSave(bool on);
+    void injectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
+    void startStreaming();                  // as if the open command had come
     // The cable is pulled: both ends of the pseudo-terminal close and the unit's thread ends.
-    void Unplug();
+    void unplug();
 
     // What happened.
-    bool Streaming() const;
-    std::size_t RecordsSent() const;
-    std::size_t ProbesAnswered() const;
-    std::vector<SaveFrame> Saves() const;
-    std::vector<std::uint8_t> Received() const;  // every byte the program sent, in order
+    bool isStreaming() const;
+    std::size_t recordsSent() const;
+    std::size_t probesAnswered() const;
+    std::vector<SaveFrame> saves() const;
+    std::vector<std::uint8_t> received() const;  // every byte the program sent, in order
 
-    bool WaitForSaves(std::size_t n, std::chrono::milliseconds timeout) const;
-    bool WaitForRecords(std::size_t n, std::chrono::milliseconds timeout) const;
-    bool WaitForStreaming(bool on, std::chrono::milliseconds timeout) const;
-    bool WaitForReceived(std::size_t n, std::chrono::milliseconds timeout) const;
+    bool waitForSaves(std::size_t n, std::chrono::milliseconds timeout) const;
+    bool waitForRecords(std::size_t n, std::chrono::milliseconds timeout) const;
+    bool waitForStreaming(bool on, std::chrono::milliseconds timeout) const;
+    bool waitForReceived(std::size_t n, std::chrono::milliseconds timeout) const;
 
 private:
     enum class State { Idle, Streaming, Stopped, Command, Frame };
@@ -101,7 +101,7 @@ private:
     mutable std::condition_variable changed_;
     bool stop_ = false;
     bool unplug_ = false;
-    HeliData record_{};
+    UnitRecord record_{};
     ProbeReply probeReply_ = ProbeReply::Normal;
     bool echo_ = false;
     bool chatter_ = false;

@@ -16,26 +16,26 @@ VirtualUnit::VirtualUnit(UnitType type) : type_(type)
 
 VirtualUnit::~VirtualUnit() = default;
 
-HeliData VirtualUnit::Record() const { return record_; }
-void VirtualUnit::SetRecord(const HeliData& record) { record_ = record; }
-void VirtualUnit::SetProbeReply(ProbeReply reply) { probeReply_ = reply; }
-void VirtualUnit::SetEchoHandshake(bool on) { echo_ = on; }
-void VirtualUnit::SetChatterAfterStop(bool on) { chatter_ = on; }
-void VirtualUnit::SetRecordDataBytes(int n) { dataBytes_ = n; }
-void VirtualUnit::SetBytesPerSecond(int rate) { rate_ = rate; }
-void VirtualUnit::SetRefusedOffset(int offset) { refused_ = offset; }
-void VirtualUnit::SetSilentAfterSave(bool on) { silentAfterSave_ = on; }
-void VirtualUnit::InjectBytes(const std::vector<std::uint8_t>& /*bytes*/) {}
-void VirtualUnit::StartStreaming() {}
-void VirtualUnit::Unplug() {}
-bool VirtualUnit::Streaming() const { return false; }
-std::size_t VirtualUnit::RecordsSent() const { return 0; }
-std::size_t VirtualUnit::ProbesAnswered() const { return 0; }
-std::vector<SaveFrame> VirtualUnit::Saves() const { return {}; }
-std::vector<std::uint8_t> VirtualUnit::Received() const { return {}; }
-bool VirtualUnit::WaitForSaves(std::size_t /*n*/, std::chrono::milliseconds /*timeout*/) const { return false; }
-bool VirtualUnit::WaitForRecords(std::size_t /*n*/, std::chrono::milliseconds /*timeout*/) const { return false; }
-bool VirtualUnit::WaitForStreaming(bool /*on*/, std::chrono::milliseconds /*timeout*/) const { return false; }
-bool VirtualUnit::WaitForReceived(std::size_t /*n*/, std::chrono::milliseconds /*timeout*/) const { return false; }
+UnitRecord VirtualUnit::record() const { return record_; }
+void VirtualUnit::setRecord(const UnitRecord& record) { record_ = record; }
+void VirtualUnit::setProbeReply(ProbeReply reply) { probeReply_ = reply; }
+void VirtualUnit::setEchoHandshake(bool on) { echo_ = on; }
+void VirtualUnit::setChatterAfterStop(bool on) { chatter_ = on; }
+void VirtualUnit::setRecordDataBytes(int n) { dataBytes_ = n; }
+void VirtualUnit::setBytesPerSecond(int rate) { rate_ = rate; }
+void VirtualUnit::setRefusedOffset(int offset) { refused_ = offset; }
+void VirtualUnit::setSilentAfterSave(bool on) { silentAfterSave_ = on; }
+void VirtualUnit::injectBytes(const std::vector<std::uint8_t>& /*bytes*/) {}
+void VirtualUnit::startStreaming() {}
+void VirtualUnit::unplug() {}
+bool VirtualUnit::isStreaming() const { return false; }
+std::size_t VirtualUnit::recordsSent() const { return 0; }
+std::size_t VirtualUnit::probesAnswered() const { return 0; }
+std::vector<SaveFrame> VirtualUnit::saves() const { return {}; }
+std::vector<std::uint8_t> VirtualUnit::received() const { return {}; }
+bool VirtualUnit::waitForSaves(std::size_t /*n*/, std::chrono::milliseconds /*timeout*/) const { return false; }
+bool VirtualUnit::waitForRecords(std::size_t /*n*/, std::chrono::milliseconds /*timeout*/) const { return false; }
+bool VirtualUnit::waitForStreaming(bool /*on*/, std::chrono::milliseconds /*timeout*/) const { return false; }
+bool VirtualUnit::waitForReceived(std::size_t /*n*/, std::chrono::milliseconds /*timeout*/) const { return false; }
 
 } // namespace gyvar

@@ -14,7 +14,7 @@ ImageButton::ImageButton(ImageControl* image, const ImageList& stateList, int ba
     : QObject(image), image_(image), stateList_(stateList), baseIndex_(baseIndex)
 {
     image_->installEventFilter(this);
-    Draw(Normal);
+    draw(Normal);
 }
 
 ImageButton::~ImageButton()
@@ -22,7 +22,7 @@ ImageButton::~ImageButton()
     if (g_hot == this) g_hot = nullptr;
 }
 
-void ImageButton::Draw(int state)
+void ImageButton::draw(int state)
 {
     state_ = state;
     image_->setPixmap(stateList_.picture(baseIndex_ + state));
@@ -45,19 +45,19 @@ bool ImageButton::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        Draw(Pressed);
+        draw(Pressed);
         held_ = true;
         break;
     case QEvent::MouseMove:
         if (!lit_) {
-            ClearHotButton();
+            clearHotButton();
             g_hot = this;
-            Draw(Hovered);
+            draw(Hovered);
         }
         break;
     case QEvent::MouseButtonRelease:
         // The hot button stays: the next move over the image draws it hovered again.
-        Draw(Normal);
+        draw(Normal);
         held_ = false;
         break;
     default:
@@ -67,12 +67,12 @@ bool ImageButton::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void ClearHotButton()
+void clearHotButton()
 {
     if (!g_hot) return;
     ImageButton* hot = g_hot;
     g_hot = nullptr;
-    hot->Draw(ImageButton::Normal);
+    hot->draw(ImageButton::Normal);
 }
 
 } // namespace gyvar

@@ -2,7 +2,7 @@
 // A three-picture image button driven over an image control: hovered (state 0), normal (1) and
 // pressed (2), taken from an image list at base index + state. At most one image button in the
 // whole program is drawn hovered by a mouse move: the hot button. A move over a window's surface
-// or over another image button draws it normal again (ClearHotButton).
+// or over another image button draws it normal again (clearHotButton).
 //
 // The button takes over the image's mouse down, move and up; the click itself stays with the
 // image (ImageControl::clicked), so the window connects to that. The button is a child of its
@@ -27,7 +27,7 @@ public:
     ~ImageButton() override;
 
     // Draws picture (base index + state) into the image.
-    void Draw(int state);
+    void draw(int state);
 
     ImageControl* image() const { return image_; }
     int baseIndex() const { return baseIndex_; }
@@ -53,6 +53,6 @@ private:
 };
 
 // If there is a hot button, draws it normal and forgets it.
-void ClearHotButton();
+void clearHotButton();
 
 } // namespace gyvar

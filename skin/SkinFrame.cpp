@@ -42,7 +42,7 @@ void lowerPieces(QWidget& window)
 
 } // namespace
 
-void SkinFrame::SendToBack(QWidget& window, QWidget& control)
+void SkinFrame::sendToBack(QWidget& window, QWidget& control)
 {
     control.lower();
     lowerPieces(window);
@@ -58,7 +58,7 @@ ImageList SkinFrame::minimizeButtonList()
     return ImageList(QStringLiteral(":/pictures/btn_min.xpm"), QSize(26, 22));
 }
 
-void SkinFrame::FormResize(QWidget& window, QSize size)
+void SkinFrame::layOutFrame(QWidget& window, QSize size)
 {
     const int W = size.width();
     const int H = size.height();
@@ -110,14 +110,14 @@ SkinFrame::SkinFrame(QWidget* window) : QObject(window), window_(window)
     drag_ = window->findChild<WindowDrag*>(QString(), Qt::FindDirectChildrenOnly);
     if (!drag_) drag_ = new WindowDrag(window);
 
-    FormResize(*window, window->size());
+    layOutFrame(*window, window->size());
     window->installEventFilter(this);
 }
 
 bool SkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && event->type() == QEvent::Resize)
-        FormResize(*window_, static_cast<QResizeEvent*>(event)->size());
+        layOutFrame(*window_, static_cast<QResizeEvent*>(event)->size());
     return false;
 }
 

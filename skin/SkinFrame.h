@@ -6,11 +6,11 @@
 //   and the logo Image9.
 //
 // Two ways to use it:
-//  - SkinFrame::FormResize(window, size) alone, from the window's resize handler;
+//  - SkinFrame::layOutFrame(window, size) alone, from the window's resize handler;
 //  - or a SkinFrame object made once at the end of the window's construction. It gives the border
 //    images their pictures (where the form left them empty), disables them and the logo so that
 //    presses on them drag, drives ButtonCls and ButtonMin by image buttons, installs the drag rule
-//    and runs FormResize now and on every later size change. The window then only connects
+//    and runs layOutFrame now and on every later size change. The window then only connects
 //    ButtonCls/ButtonMin's clicked() to its close and minimise handlers.
 
 #include <QObject>
@@ -34,11 +34,11 @@ public:
     // Lays the frame out for a window of `size`, in the fixed order the pieces depend on each other:
     // the right-hand pieces first, then the bands and edges that follow them, then the buttons.
     // Pieces missing from the window are skipped.
-    static void FormResize(QWidget& window, QSize size);
+    static void layOutFrame(QWidget& window, QSize size);
 
     // Puts `control` behind every other control of the window but still above the frame pictures,
     // which are painted on the window itself, beneath all controls.
-    static void SendToBack(QWidget& window, QWidget& control);
+    static void sendToBack(QWidget& window, QWidget& control);
 
     // The strips of the two frame buttons: three pictures each, hovered / normal / pressed.
     static ImageList closeButtonList();     // ImageClsButton: 3 x 43 x 22, ":/pictures/btn_close.xpm"

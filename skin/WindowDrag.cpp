@@ -25,7 +25,7 @@ bool WindowDrag::onSurface(QPoint pos) const
     return true;
 }
 
-void WindowDrag::FormMouseDown(QPoint pos)
+void WindowDrag::onMousePress(QPoint pos)
 {
     systemMove_ = false;
     if (!onSurface(pos)) return;
@@ -33,7 +33,7 @@ void WindowDrag::FormMouseDown(QPoint pos)
     dragY_ = pos.y();
 }
 
-void WindowDrag::FormMouseMove(QPoint globalPos, bool leftHeld)
+void WindowDrag::onMouseMove(QPoint globalPos, bool leftHeld)
 {
     // left + X - DragX with X = pointer - left: worked out from the screen position, so a window
     // manager that has not yet carried out the previous move cannot make the window jump.
@@ -43,10 +43,10 @@ void WindowDrag::FormMouseMove(QPoint globalPos, bool leftHeld)
             topLeft = window_->parentWidget()->mapFromGlobal(topLeft);
         window_->move(topLeft);
     }
-    ClearHotButton();
+    clearHotButton();
 }
 
-void WindowDrag::FormMouseUp()
+void WindowDrag::onMouseRelease()
 {
     systemMove_ = false;
     dragX_ = -1;
@@ -60,7 +60,7 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseDown(me->position().toPoint());
+        onMousePress(me->position().toPoint());
         // Where the window system can move the window itself, it does: on Wayland a program may
         // not place its own top-level window, and the system's move also snaps and respects
         // panels. Elsewhere (no such move offered) the pressed point follows the pointer.
@@ -71,11 +71,11 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseMove(me->globalPosition().toPoint(), me->buttons().testFlag(Qt::LeftButton));
+        onMouseMove(me->globalPosition().toPoint(), me->buttons().testFlag(Qt::LeftButton));
         break;
     }
     case QEvent::MouseButtonRelease:
-        FormMouseUp();
+        onMouseRelease();
         break;
     default:
         break;

@@ -25,11 +25,11 @@ public:
     // on so that moves without a button reach it.
     explicit WindowDrag(QWidget* window);
 
-    // The three handlers. FormMouseDown takes window coordinates and ignores points that lie on
-    // an enabled control; FormMouseMove takes the pointer's screen position.
-    void FormMouseDown(QPoint pos);
-    void FormMouseMove(QPoint globalPos, bool leftHeld);
-    void FormMouseUp();
+    // The three handlers. onMousePress takes window coordinates and ignores points that lie on
+    // an enabled control; onMouseMove takes the pointer's screen position.
+    void onMousePress(QPoint pos);
+    void onMouseMove(QPoint globalPos, bool leftHeld);
+    void onMouseRelease();
 
     int dragX() const { return dragX_; }
     int dragY() const { return dragY_; }

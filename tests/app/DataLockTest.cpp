@@ -11,26 +11,26 @@ using namespace std::chrono_literals;
 TEST(DataLock, StartsFreeAndIsExclusive)
 {
     gyvar::DataLock lock;
-    EXPECT_TRUE(lock.Lock(0ms));
-    EXPECT_FALSE(lock.Lock(20ms));  // held: the second taker times out
-    lock.Unlock();
-    EXPECT_TRUE(lock.Lock(0ms));
-    lock.Unlock();
+    EXPECT_TRUE(lock.lock(0ms));
+    EXPECT_FALSE(lock.lock(20ms));  // held: the second taker times out
+    lock.unlock();
+    EXPECT_TRUE(lock.lock(0ms));
+    lock.unlock();
 }
 
 TEST(DataLock, ReleaseWakesAWaiterWithoutLimit)
 {
     gyvar::DataLock lock;
-    lock.Lock();
+    lock.lock();
     std::atomic<bool> got{false};
     std::thread waiter([&] {
-        lock.Lock();
+        lock.lock();
         got = true;
-        lock.Unlock();
+        lock.unlock();
     });
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(got.load());
-    lock.Unlock();
+    lock.unlock();
     waiter.join();
     EXPECT_TRUE(got.load());
 }
@@ -39,8 +39,8 @@ TEST(DataLock, DoubleUnlockDoesNotLetTwoHoldersIn)
 {
     // Signalling an already signalled event changes nothing.
     gyvar::DataLock lock;
-    lock.Unlock();
-    EXPECT_TRUE(lock.Lock(0ms));
-    EXPECT_FALSE(lock.Lock(0ms));
-    lock.Unlock();
+    lock.unlock();
+    EXPECT_TRUE(lock.lock(0ms));
+    EXPECT_FALSE(lock.lock(0ms));
+    lock.unlock();
 }

@@ -11,7 +11,7 @@
 
 #include "app/AppOptions.h"
 #include "app/SingleInstance.h"
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -153,13 +153,13 @@ TEST(SecondStart, RestoreMessageBringsAMinimisedWindowBack)
     o.executable = dir.file("gyvar");
     o.autoScan = false;
     o.systemPorts = false;
-    gyvar::TVOQ_GYVAR_CFG_APP window(o);
+    gyvar::MainWindow window(o);
     window.show();
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
-    window.Dispatch(12345);  // other messages are not ours
+    window.handleInstanceMessage(12345);  // other messages are not ours
     EXPECT_TRUE(window.isMinimized());
-    window.Dispatch(gyvar::SingleInstance::kRestoreMessage);
+    window.handleInstanceMessage(gyvar::SingleInstance::kRestoreMessage);
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
 }

@@ -9,14 +9,14 @@
 #include "app/FileLookup.h"
 #include "app/SearchFolders.h"
 #include "app/Settings.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "support/TempDir.h"
 
 using gyvar::CommonString;
 using gyvar::FileLookup;
 using gyvar::SearchFolders;
 using gyvar::Settings;
-using gyvar::Tlanguage;
+using gyvar::LanguageFile;
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(SettingsPath, ProgramInANonAsciiFolderReadsItsSettingsAndLanguage)
     const auto languagePath =
         FileLookup::languageCandidates(folder / "gyvar", settings.language(), SearchFolders::none()).front();
     EXPECT_EQ(languagePath, folder / std::filesystem::path(u8"ä-д.lng"));
-    const Tlanguage language(languagePath);
+    const LanguageFile language(languagePath);
     EXPECT_EQ(language.commonString(CommonString::NoDevice), "Kein Ger\xC3\xA4t");
 }
 

@@ -24,9 +24,9 @@ namespace {
 
 // The unit's record of the tests: factory values with a few changed, signed and enumerated ones
 // among them.
-HeliData tunedRecord(UnitType type)
+UnitRecord tunedRecord(UnitType type)
 {
-    HeliData r = FactoryData;
+    UnitRecord r = kFactoryRecord;
     r[kUnitTypeOffset] = static_cast<std::uint8_t>(type);
     r[151] = 0xF6;  // Neutral aileron -10
     r[125] = 2;     // mounted "Rear"
@@ -57,17 +57,17 @@ protected:
         return CliProcess::Run(args, {"XDG_DATA_HOME=" + data.path().string()});
     }
 
-    std::string cfg(const std::string& name, const HeliData& image) const
+    std::string cfg(const std::string& name, const UnitRecord& image) const
     {
         const auto path = dir.file(name);
-        EXPECT_TRUE(ConfigFile::Write(path, image).ok());
+        EXPECT_TRUE(ConfigFile::write(path, image).ok());
         return path.string();
     }
 
-    static HeliData readCfg(const std::string& path)
+    static UnitRecord readCfg(const std::string& path)
     {
-        HeliData d{};
-        EXPECT_TRUE(ConfigFile::Read(path, d).ok()) << path;
+        UnitRecord d{};
+        EXPECT_TRUE(ConfigFile::read(path, d).ok()) << path;
         return d;
     }
 
@@ -98,18 +98,18 @@ class ReadTest : public CliTest, public ::testing::WithParamInterface<ReadCase> 
 TEST_P(ReadTest, GivesTheUnitsRecordAsAFile)
 {
     VirtualUnit unit(GetParam().type);
-    unit.SetRecord(tunedRecord(GetParam().type));
+    unit.setRecord(tunedRecord(GetParam().type));
     const std::string out = dir.file("unit.cfg").string();
-    const CliResult r = run({"read", "--port", unit.DevicePath(), "-o", out});
+    const CliResult r = run({"read", "--port", unit.devicePath(), "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, std::string(GetParam().typeText) + "\n");
     EXPECT_EQ(r.out, "");
     // As the window exports it: header, the list in force, zero elsewhere.
-    EXPECT_EQ(readCfg(out), ConfigFileImage(tunedRecord(GetParam().type), GetParam().razo));
+    EXPECT_EQ(readCfg(out), configFileImage(tunedRecord(GetParam().type), GetParam().razo));
 
-    const CliResult toStdout = run({"read", "--port", unit.DevicePath()});
+    const CliResult toStdout = run({"read", "--port", unit.devicePath()});
     ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
-    const HeliData image = ConfigFileImage(tunedRecord(GetParam().type), GetParam().razo);
+    const UnitRecord image = configFileImage(tunedRecord(GetParam().type), GetParam().razo);
     EXPECT_EQ(toStdout.out, std::string(image.bytes.begin(), image.bytes.end()));
 }
 
@@ -128,9 +128,9 @@ TEST_F(CliTest, SimulatedUnitIsReadFromASecondProcess)
     const CliResult r = run({"read", "--port", device, "-o", out});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "3A\n");
-    HeliData expected = FactoryData;
+    UnitRecord expected = kFactoryRecord;
     expected[kUnitTypeOffset] = 2;
-    EXPECT_EQ(readCfg(out), ConfigFileImage(expected, false));
+    EXPECT_EQ(readCfg(out), configFileImage(expected, false));
     EXPECT_EQ(sim.Stop(SIGINT, 10s), 0);
 }
 
@@ -139,33 +139,33 @@ TEST_F(CliTest, SimulatedUnitIsReadFromASecondProcess)
 TEST_F(CliTest, WriteThenReadRoundTrips)
 {
     VirtualUnit unit(UnitType::Razo);
-    const HeliData before = unit.Record();
-    const HeliData wanted = ConfigFileImage(tunedRecord(UnitType::Razo), true);
-    const CliResult w = run({"write", cfg("tuned.cfg", wanted), "--port", unit.DevicePath()});
+    const UnitRecord before = unit.record();
+    const UnitRecord wanted = configFileImage(tunedRecord(UnitType::Razo), true);
+    const CliResult w = run({"write", cfg("tuned.cfg", wanted), "--port", unit.devicePath()});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_NE(w.err.find("Saved and verified.\n"), std::string::npos) << w.err;
-    ASSERT_EQ(unit.Saves().size(), 1u);
-    EXPECT_TRUE(unit.Saves()[0].accepted);
+    ASSERT_EQ(unit.saves().size(), 1u);
+    EXPECT_TRUE(unit.saves()[0].accepted);
 
     const std::string back = dir.file("back.cfg").string();
-    const CliResult r = run({"read", "--port", unit.DevicePath(), "-o", back});
+    const CliResult r = run({"read", "--port", unit.devicePath(), "-o", back});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readCfg(back), wanted);
 
     // The unit's record from before the save was kept, as an export of it.
     auto kept = backups();
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(readCfg(kept[0].string()), ConfigFileImage(before, true));
+    EXPECT_EQ(readCfg(kept[0].string()), configFileImage(before, true));
     EXPECT_NE(kept[0].filename().string().find("-RAZO.cfg"), std::string::npos) << kept[0];
 }
 
 TEST_F(CliTest, SecondWriteKeepsOnlyChangedRecords)
 {
     VirtualUnit unit(UnitType::Type3D);
-    const std::string file = cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Type3D), false));
-    ASSERT_EQ(run({"write", file, "--port", unit.DevicePath(), "--no-verify"}).exitCode, 0);
-    ASSERT_EQ(run({"write", file, "--port", unit.DevicePath(), "--no-verify"}).exitCode, 0);
-    ASSERT_EQ(run({"write", file, "--port", unit.DevicePath(), "--no-verify"}).exitCode, 0);
+    const std::string file = cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3D), false));
+    ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
+    ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
+    ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
     // Factory record, then the tuned one; the third write found the tuned one unchanged.
     EXPECT_EQ(backups().size(), 2u);
 }
@@ -173,9 +173,9 @@ TEST_F(CliTest, SecondWriteKeepsOnlyChangedRecords)
 TEST_F(CliTest, RefusedParameterFailsTheWriteAndIsNamed)
 {
     VirtualUnit unit(UnitType::Type3A);
-    unit.SetRefusedOffset(151);
-    const CliResult w = run({"write", cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Type3A), false)), "--port",
-                             unit.DevicePath()});
+    unit.setRefusedOffset(151);
+    const CliResult w = run({"write", cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3A), false)), "--port",
+                             unit.devicePath()});
     EXPECT_EQ(w.exitCode, 1);
     EXPECT_NE(w.err.find("gyvar-cli: the unit did not take every value: Servo / Neutral / Aileron: sent -10, unit "
                          "holds 0.\n"),
@@ -199,17 +199,17 @@ class FaultTest : public CliTest, public ::testing::WithParamInterface<FaultCase
 TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
 {
     VirtualUnit unit(UnitType::Type3D);
-    std::string device = unit.DevicePath();
+    std::string device = unit.devicePath();
     switch (GetParam().fault) {
     case Fault::NoDevice: device = dir.file("no-such-port").string(); break;
-    case Fault::SilentCable: unit.SetProbeReply(ProbeReply::Silent); break;
-    case Fault::NoRecord: unit.SetRecordDataBytes(511); break;
-    case Fault::StuckHandshake: unit.SetChatterAfterStop(true); break;
-    case Fault::CablePulled: unit.Unplug(); break;
+    case Fault::SilentCable: unit.setProbeReply(ProbeReply::Silent); break;
+    case Fault::NoRecord: unit.setRecordDataBytes(511); break;
+    case Fault::StuckHandshake: unit.setChatterAfterStop(true); break;
+    case Fault::CablePulled: unit.unplug(); break;
     }
     std::vector<std::string> args{GetParam().command};
-    if (std::string(GetParam().command) == "write") args.push_back(cfg("f.cfg", FactoryData));
-    if (std::string(GetParam().command) == "diff") args.insert(args.end(), {"unit:", cfg("f.cfg", FactoryData)});
+    if (std::string(GetParam().command) == "write") args.push_back(cfg("f.cfg", kFactoryRecord));
+    if (std::string(GetParam().command) == "diff") args.insert(args.end(), {"unit:", cfg("f.cfg", kFactoryRecord)});
     args.insert(args.end(), {"--port", device});
     const CliResult r = run(args);
     EXPECT_FALSE(r.timedOut);
@@ -247,7 +247,7 @@ TEST_P(FileErrorTest, EndsWithCodeFour)
 {
     const auto path = dir.file("bad.cfg");
     if (GetParam().size > 0) dir.write("bad.cfg", std::string(GetParam().size, '\x01'));
-    const std::string good = cfg("good.cfg", FactoryData);
+    const std::string good = cfg("good.cfg", kFactoryRecord);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"show", path.string()}, {"diff", good, path.string()},
           {"write", path.string(), "--port", dir.file("unused").string()}}) {
@@ -278,12 +278,12 @@ class TextTest : public CliTest, public ::testing::WithParamInterface<TextCase> 
 TEST_P(TextTest, ShowAndDiffGiveExactOutput)
 {
     const std::string ini = settings(GetParam().language);
-    const std::string tuned = cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Razo), true));
+    const std::string tuned = cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Razo), true));
     const CliResult show = run({"show", tuned}, ini);
     EXPECT_EQ(show.exitCode, 0) << show.err;
     EXPECT_EQ(show.out, GetParam().show);
 
-    const std::string factory = cfg("factory.cfg", ConfigFileImage(FactoryData, false));
+    const std::string factory = cfg("factory.cfg", configFileImage(kFactoryRecord, false));
     const CliResult diff = run({"diff", factory, tuned}, ini);
     EXPECT_EQ(diff.exitCode, 1) << diff.err;
     EXPECT_EQ(diff.out, GetParam().diff);
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextTest,
 
 TEST_F(CliTest, JsonNamesParametersAndGivesNumbers)
 {
-    const std::string tuned = cfg("tuned.cfg", ConfigFileImage(tunedRecord(UnitType::Type3A), false));
+    const std::string tuned = cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3A), false));
     const CliResult show = run({"show", tuned, "--json"});
     ASSERT_EQ(show.exitCode, 0) << show.err;
     const auto j = nlohmann::json::parse(show.out);
@@ -324,7 +324,7 @@ TEST_F(CliTest, JsonNamesParametersAndGivesNumbers)
     EXPECT_EQ(find(j["parameters"], "Orientation")["value"], 2);
     EXPECT_EQ(find(j["parameters"], "Orientation")["text"], "Rear");
 
-    const CliResult diff = run({"diff", cfg("f.cfg", ConfigFileImage(FactoryData, false)), tuned, "--json"});
+    const CliResult diff = run({"diff", cfg("f.cfg", configFileImage(kFactoryRecord, false)), tuned, "--json"});
     EXPECT_EQ(diff.exitCode, 1);
     const auto d = nlohmann::json::parse(diff.out);
     const auto gyro = find(d["differences"], "GyroSense");
@@ -336,9 +336,9 @@ TEST_F(CliTest, JsonNamesParametersAndGivesNumbers)
 TEST_F(CliTest, DiffAgainstTheUnit)
 {
     VirtualUnit unit(UnitType::Type3A);
-    unit.SetRecord(tunedRecord(UnitType::Type3A));
-    const std::string factory = cfg("factory.cfg", ConfigFileImage(FactoryData, false));
-    const CliResult r = run({"diff", "unit:", factory, "--port", unit.DevicePath()});
+    unit.setRecord(tunedRecord(UnitType::Type3A));
+    const std::string factory = cfg("factory.cfg", configFileImage(kFactoryRecord, false));
+    const CliResult r = run({"diff", "unit:", factory, "--port", unit.devicePath()});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "Servo / Neutral / Aileron: -10 -> 0\n"
                      "Mounting / Mounting orientation: Rear -> Front\n"
@@ -378,15 +378,15 @@ TEST_F(CliTest, PortsListsOnlyThePortsGiven)
 {
     VirtualUnit unit;
     const std::string missing = dir.file("gone").string();
-    const CliResult r = run({"ports", "--port", unit.DevicePath(), "--port", missing});
+    const CliResult r = run({"ports", "--port", unit.devicePath(), "--port", missing});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "1 " + unit.DevicePath() + ": can be opened\n2 " + missing + ": no such device\n");
-    const CliResult j = run({"ports", "--port", unit.DevicePath(), "--json"});
+    EXPECT_EQ(r.out, "1 " + unit.devicePath() + ": can be opened\n2 " + missing + ": no such device\n");
+    const CliResult j = run({"ports", "--port", unit.devicePath(), "--json"});
     const auto list = nlohmann::json::parse(j.out);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]["device"], unit.DevicePath());
+    EXPECT_EQ(list[0]["device"], unit.devicePath());
     EXPECT_EQ(list[0]["usable"], true);
-    EXPECT_EQ(unit.ProbesAnswered(), 0u);  // listing sends nothing
+    EXPECT_EQ(unit.probesAnswered(), 0u);  // listing sends nothing
 }
 
 } // namespace

@@ -19,9 +19,9 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
-HeliData unitRecord(std::uint8_t trim)
+UnitRecord unitRecord(std::uint8_t trim)
 {
-    HeliData r = FactoryData;
+    UnitRecord r = kFactoryRecord;
     r[kUnitTypeOffset] = 4;
     r[151] = trim;
     return r;
@@ -43,9 +43,9 @@ Clock::time_point localMoment()
 
 TEST(BackupStore, FileNameInLocalTimeWithTheType)
 {
-    EXPECT_EQ(BackupStore::FileName(localMoment(), 4), "unit-20240131-235958-RAZO.cfg");
-    EXPECT_EQ(BackupStore::FileName(localMoment(), 2), "unit-20240131-235958-3A.cfg");
-    EXPECT_EQ(BackupStore::FileName(localMoment(), 0), "unit-20240131-235958-unknown.cfg");
+    EXPECT_EQ(BackupStore::fileName(localMoment(), 4), "unit-20240131-235958-RAZO.cfg");
+    EXPECT_EQ(BackupStore::fileName(localMoment(), 2), "unit-20240131-235958-3A.cfg");
+    EXPECT_EQ(BackupStore::fileName(localMoment(), 0), "unit-20240131-235958-unknown.cfg");
 }
 
 TEST(BackupStore, FolderFollowsXdgDataHome)
@@ -55,10 +55,10 @@ TEST(BackupStore, FolderFollowsXdgDataHome)
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     ::setenv("XDG_DATA_HOME", "/data/home", 1);
-    EXPECT_EQ(BackupStore::DefaultFolder(), std::filesystem::path("/data/home/gyvar/backups"));
+    EXPECT_EQ(BackupStore::defaultFolder(), std::filesystem::path("/data/home/gyvar/backups"));
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
     ::setenv("HOME", "/home/pilot", 1);
-    EXPECT_EQ(UserData::Folder(), std::filesystem::path("/home/pilot/.local/share/gyvar"));
+    EXPECT_EQ(UserData::folder(), std::filesystem::path("/home/pilot/.local/share/gyvar"));
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
     if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
@@ -70,26 +70,26 @@ TEST(BackupStore, KeptAsAnExportOnlyWhenChanged)
     TempDir dir;
     const BackupStore store(dir.path() / "a" / "backups");
     const auto t0 = localMoment();
-    const BackupResult first = store.Keep(unitRecord(1), true, t0);
+    const BackupResult first = store.keep(unitRecord(1), true, t0);
     ASSERT_EQ(first.status, BackupResult::Status::Written) << first.reason;
     EXPECT_EQ(first.file.filename(), "unit-20240131-235958-RAZO.cfg");
-    HeliData onDisk{};
-    ASSERT_TRUE(ConfigFile::Read(first.file, onDisk).ok());
-    EXPECT_EQ(onDisk, ConfigFileImage(unitRecord(1), true));
+    UnitRecord onDisk{};
+    ASSERT_TRUE(ConfigFile::read(first.file, onDisk).ok());
+    EXPECT_EQ(onDisk, configFileImage(unitRecord(1), true));
 
     // The same record later: nothing new. Bytes outside the list in force do not count.
-    HeliData same = unitRecord(1);
+    UnitRecord same = unitRecord(1);
     same[20] = 0x55;
-    const BackupResult again = store.Keep(same, true, t0 + 5s);
+    const BackupResult again = store.keep(same, true, t0 + 5s);
     EXPECT_EQ(again.status, BackupResult::Status::Unchanged);
     EXPECT_EQ(again.file, first.file);
 
     // A changed one in the same second gets a name of its own and is the newest.
-    const BackupResult changed = store.Keep(unitRecord(2), true, t0);
+    const BackupResult changed = store.keep(unitRecord(2), true, t0);
     ASSERT_EQ(changed.status, BackupResult::Status::Written);
     EXPECT_EQ(changed.file.filename(), "unit-20240131-235958-RAZO-2.cfg");
-    EXPECT_EQ(store.Backups().back(), changed.file);
-    EXPECT_EQ(store.Keep(unitRecord(2), true, t0 + 1s).status, BackupResult::Status::Unchanged);
+    EXPECT_EQ(store.backups().back(), changed.file);
+    EXPECT_EQ(store.keep(unitRecord(2), true, t0 + 1s).status, BackupResult::Status::Unchanged);
 }
 
 TEST(BackupStore, KeepsTheNewestHundredAndLeavesOtherFiles)
@@ -100,13 +100,13 @@ TEST(BackupStore, KeepsTheNewestHundredAndLeavesOtherFiles)
     dir.write("notes.txt", "mine");
     const auto t0 = localMoment();
     for (int i = 0; i < 103; ++i)
-        ASSERT_EQ(store.Keep(unitRecord(static_cast<std::uint8_t>(i)), false, t0 + std::chrono::seconds(i)).status,
+        ASSERT_EQ(store.keep(unitRecord(static_cast<std::uint8_t>(i)), false, t0 + std::chrono::seconds(i)).status,
                   BackupResult::Status::Written);
-    const auto kept = store.Backups();
+    const auto kept = store.backups();
     ASSERT_EQ(kept.size(), BackupStore::kKeep);
     // The three oldest went.
-    HeliData oldest{};
-    ASSERT_TRUE(ConfigFile::Read(kept.front(), oldest).ok());
+    UnitRecord oldest{};
+    ASSERT_TRUE(ConfigFile::read(kept.front(), oldest).ok());
     EXPECT_EQ(oldest[151], 3);
     EXPECT_TRUE(std::filesystem::exists(dir.file("edits-20200101-000000.cfg")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("notes.txt")));
@@ -117,10 +117,10 @@ TEST(BackupStore, UnwritableFolderIsReportedAndLeavesNothing)
     TempDir dir;
     dir.write("blocker", "a file where the folder should be");
     const BackupStore store(dir.file("blocker") / "backups");
-    const BackupResult r = store.Keep(unitRecord(1), false, localMoment());
+    const BackupResult r = store.keep(unitRecord(1), false, localMoment());
     EXPECT_EQ(r.status, BackupResult::Status::Failed);
     EXPECT_FALSE(r.reason.empty());
-    EXPECT_EQ(BackupStore(std::filesystem::path()).Keep(unitRecord(1), false).status, BackupResult::Status::Failed);
+    EXPECT_EQ(BackupStore(std::filesystem::path()).keep(unitRecord(1), false).status, BackupResult::Status::Failed);
 }
 
 } // namespace

@@ -16,9 +16,9 @@ using gyvar::testing::readAll;
 
 namespace {
 
-HeliData sample(std::uint8_t seed)
+UnitRecord sample(std::uint8_t seed)
 {
-    HeliData d{};
+    UnitRecord d{};
     for (std::size_t i = 0; i < d.bytes.size(); ++i) d.bytes[i] = static_cast<std::uint8_t>(i * 7 + seed);
     return d;
 }
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ConfigFilePath, WrittenAndReadUnderNonAsciiNames)
 {
-    ASSERT_TRUE(ConfigFile::Write(file, sample(1)).ok());
+    ASSERT_TRUE(ConfigFile::write(file, sample(1)).ok());
     // The name on disk is the one asked for, not a code-page rendering of it.
     std::vector<std::filesystem::path> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
@@ -46,16 +46,16 @@ TEST_F(ConfigFilePath, WrittenAndReadUnderNonAsciiNames)
     const std::u8string name = names[0].u8string();
     EXPECT_EQ(std::string(name.begin(), name.end()), "\xC3\xA4.cfg");
 
-    HeliData back{};
-    const ConfigFileResult r = ConfigFile::Read(file, back);
+    UnitRecord back{};
+    const ConfigFileResult r = ConfigFile::read(file, back);
     ASSERT_TRUE(r.ok()) << r.reason;
     EXPECT_EQ(bytesOf(back), bytesOf(sample(1)));
 }
 
 TEST_F(ConfigFilePath, ExportReplacesAnExistingFile)
 {
-    ASSERT_TRUE(ConfigFile::Write(file, sample(1)).ok());
-    const ConfigFileResult r = ConfigFile::Write(file, sample(2));
+    ASSERT_TRUE(ConfigFile::write(file, sample(1)).ok());
+    const ConfigFileResult r = ConfigFile::write(file, sample(2));
     ASSERT_TRUE(r.ok()) << r.reason;
     EXPECT_EQ(readAll(file), bytesOf(sample(2)));
     // Nothing of the temporary file is left beside it.

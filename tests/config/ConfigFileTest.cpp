@@ -27,17 +27,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HeliData pattern()
+UnitRecord pattern()
 {
-    HeliData d;
+    UnitRecord d;
     for (std::size_t i = 0; i < d.bytes.size(); ++i) d[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return d;
 }
 
 // A record Read must not touch when it refuses a file.
-HeliData untouched()
+UnitRecord untouched()
 {
-    HeliData d;
+    UnitRecord d;
     d.bytes.fill(0x5A);
     return d;
 }
@@ -64,10 +64,10 @@ std::vector<std::pair<fs::path, std::string>> tree(const fs::path& dir)
 TEST(ConfigFileRead, TakesAnyContentOfExactly256Bytes)
 {
     TempDir dir;
-    const HeliData image = pattern();  // no header at all: the header is not checked
+    const UnitRecord image = pattern();  // no header at all: the header is not checked
     const fs::path p = dir.write("any.cfg", bytesOf(image));
-    HeliData out = untouched();
-    const ConfigFileResult r = ConfigFile::Read(p, out);
+    UnitRecord out = untouched();
+    const ConfigFileResult r = ConfigFile::read(p, out);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(out, image);
 }
@@ -78,8 +78,8 @@ TEST(ConfigFileRead, RefusesEveryOtherSizeAndLeavesTheRecord)
     for (const std::size_t size : {0, 1, 255, 257, 512, 4096}) {
         SCOPED_TRACE(size);
         const fs::path p = dir.write("size.cfg", std::string(size, '\x11'));
-        HeliData out = untouched();
-        const ConfigFileResult r = ConfigFile::Read(p, out);
+        UnitRecord out = untouched();
+        const ConfigFileResult r = ConfigFile::read(p, out);
         EXPECT_EQ(r.status, ConfigFileResult::Status::WrongSize);
         EXPECT_EQ(out, untouched());
     }
@@ -93,8 +93,8 @@ TEST(ConfigFileRead, WhatIsNotAReadableFileIsReportedWithItsReason)
     const fs::path cases[] = {dir.file("missing.cfg"), dir.file("folder.cfg"), dir.file("plain") / "under-a-file.cfg"};
     for (const fs::path& p : cases) {
         SCOPED_TRACE(p.string());
-        HeliData out = untouched();
-        const ConfigFileResult r = ConfigFile::Read(p, out);
+        UnitRecord out = untouched();
+        const ConfigFileResult r = ConfigFile::read(p, out);
         EXPECT_EQ(r.status, ConfigFileResult::Status::CannotOpen);
         EXPECT_FALSE(r.reason.empty());
         EXPECT_EQ(out, untouched());
@@ -106,8 +106,8 @@ TEST(ConfigFileRead, ANamedPipeIsRefusedWithoutWaitingForAWriter)
     TempDir dir;
     const fs::path fifo = dir.file("pipe.cfg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    HeliData out = untouched();
-    auto pending = std::async(std::launch::async, [&] { return ConfigFile::Read(fifo, out); });
+    UnitRecord out = untouched();
+    auto pending = std::async(std::launch::async, [&] { return ConfigFile::read(fifo, out); });
     if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // Opening a pipe for reading waits for a writer: be that writer so the test can end.
         std::ofstream unblock(fifo, std::ios::binary);
@@ -124,13 +124,13 @@ TEST(ConfigFileRead, ANamedPipeIsRefusedWithoutWaitingForAWriter)
 TEST(ConfigFileWrite, CreatesOrReplacesTheFileWithExactly256Bytes)
 {
     TempDir dir;
-    const HeliData image = pattern();
+    const UnitRecord image = pattern();
     for (const std::size_t oldSize : {std::size_t{0}, std::size_t{10}, std::size_t{256}, std::size_t{300}}) {
         SCOPED_TRACE(oldSize);
         const fs::path p = dir.file("out.cfg");
         fs::remove(p);
         if (oldSize > 0) dir.write("out.cfg", std::string(oldSize, '\xEE'));
-        const ConfigFileResult r = ConfigFile::Write(p, image);
+        const ConfigFileResult r = ConfigFile::write(p, image);
         ASSERT_TRUE(r.ok()) << r.reason;
         EXPECT_EQ(readAll(p), bytesOf(image));
         EXPECT_TRUE(onlyTheTarget(dir.path(), "out.cfg"));  // no temporary file left behind
@@ -144,7 +144,7 @@ TEST(ConfigFileWrite, WritesThroughASymbolicLinkAndKeepsTheFilesPermissions)
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     const fs::path link = dir.file("link.cfg");
     fs::create_symlink(real, link);
-    const ConfigFileResult r = ConfigFile::Write(link, pattern());
+    const ConfigFileResult r = ConfigFile::write(link, pattern());
     ASSERT_TRUE(r.ok()) << r.reason;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readAll(real), bytesOf(pattern()));
@@ -205,7 +205,7 @@ TEST(ConfigFileWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
         const fs::path target = c.prepare(dir);
         const auto before = tree(dir.path());
         c.during();
-        const ConfigFileResult r = ConfigFile::Write(target, pattern());
+        const ConfigFileResult r = ConfigFile::write(target, pattern());
         c.after();
         EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
         EXPECT_FALSE(r.reason.empty());
@@ -231,7 +231,7 @@ TEST(ConfigFileWrite, KeepsTheHardLinksOfAnExistingFile)
     const fs::path p = dir.write("out.cfg", std::string(300, '\xEE'));
     fs::create_hard_link(p, dir.file("other-name.cfg"));
     const ino_t inode = statOf(p).st_ino;
-    const ConfigFileResult r = ConfigFile::Write(p, pattern());
+    const ConfigFileResult r = ConfigFile::write(p, pattern());
     ASSERT_TRUE(r.ok()) << r.reason;
     EXPECT_EQ(readAll(p), bytesOf(pattern()));
     EXPECT_EQ(readAll(dir.file("other-name.cfg")), bytesOf(pattern()));
@@ -249,7 +249,7 @@ TEST(ConfigFileWrite, KeepsTheOwnerOfAnExistingFile)
     const fs::path p = dir.write("out.cfg", "old");
     ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const ConfigFileResult r = ConfigFile::Write(p, pattern());
+    const ConfigFileResult r = ConfigFile::write(p, pattern());
     ASSERT_TRUE(r.ok()) << r.reason;
     EXPECT_EQ(readAll(p), bytesOf(pattern()));
     const struct stat st = statOf(p);
@@ -281,7 +281,7 @@ TEST(ConfigFileWrite, WritesInPlaceWhenTheFolderTakesNoTemporaryFile)
         if (!c.readOnlyFolder) fs::create_directory(dir.file("out.cfg.gyvar-tmp"));
         const ino_t inode = statOf(p).st_ino;
         if (c.readOnlyFolder) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        const ConfigFileResult r = ConfigFile::Write(p, pattern());
+        const ConfigFileResult r = ConfigFile::write(p, pattern());
         fs::permissions(dir.path(), fs::perms::owner_all);
         ASSERT_TRUE(r.ok()) << r.reason;
         EXPECT_EQ(readAll(p), bytesOf(pattern()));
@@ -297,7 +297,7 @@ TEST(ConfigFileWrite, AFileThisUserMayNotWriteIsLeftAlone)
     TempDir dir;
     const fs::path p = dir.write("out.cfg", "old");
     fs::permissions(p, fs::perms::group_read | fs::perms::group_write);
-    const ConfigFileResult r = ConfigFile::Write(p, pattern());
+    const ConfigFileResult r = ConfigFile::write(p, pattern());
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
     EXPECT_EQ(readAll(p), "old");

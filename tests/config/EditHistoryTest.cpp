@@ -9,9 +9,9 @@ using namespace gyvar;
 
 namespace {
 
-HeliData withByte(std::uint8_t value)
+UnitRecord withByte(std::uint8_t value)
 {
-    HeliData d = FactoryData;
+    UnitRecord d = kFactoryRecord;
     d[110] = value;
     return d;
 }
@@ -65,7 +65,7 @@ TEST(EditHistory, KeepsTheNewestHundredSteps)
     EditHistory h(withByte(0));
     for (int i = 1; i <= 130; ++i) h.record(withByte(static_cast<std::uint8_t>(i)));
     EXPECT_EQ(h.undoSteps(), EditHistory::kMaxSteps);
-    HeliData last = h.current();
+    UnitRecord last = h.current();
     while (auto prev = h.undo()) last = *prev;
     // 130 steps taken, 100 kept: the oldest state still reachable is the one after step 30.
     EXPECT_EQ(last, withByte(30));

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HeliData edited()
+UnitRecord edited()
 {
-    HeliData d = FactoryData;
+    UnitRecord d = kFactoryRecord;
     d[110] = 77;
     d[233] = 2;   // a RAZO byte
     d[40] = 0x5A; // outside the table: not in a file
@@ -46,21 +46,21 @@ TEST(KeptEdits, WritesAnImportableFileAndAnnouncesItOnce)
 {
     TempDir dir;
     const KeptEdits kept(dir.file("data") / "backups");
-    EXPECT_FALSE(kept.Pending());
+    EXPECT_FALSE(kept.pending());
 
-    const KeptEditsResult r = kept.Keep(edited(), true, at(23, 59, 7));
+    const KeptEditsResult r = kept.keep(edited(), true, at(23, 59, 7));
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.file, kept.folder() / "edits-20260131-235907.cfg");
-    HeliData read{};
-    ASSERT_TRUE(ConfigFile::Read(r.file, read).ok());
-    EXPECT_EQ(read, ConfigFileImage(edited(), true));
+    UnitRecord read{};
+    ASSERT_TRUE(ConfigFile::read(r.file, read).ok());
+    EXPECT_EQ(read, configFileImage(edited(), true));
 
-    const auto notice = kept.Pending();
+    const auto notice = kept.pending();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->file, r.file);
     EXPECT_EQ(notice->when, "2026-01-31 23:59");
-    kept.Dismiss();
-    EXPECT_FALSE(kept.Pending());
+    kept.dismiss();
+    EXPECT_FALSE(kept.pending());
     EXPECT_TRUE(fs::exists(r.file));  // dismissing keeps the edits
 }
 
@@ -68,15 +68,15 @@ TEST(KeptEdits, ASecondKeepInTheSameSecondGetsItsOwnFile)
 {
     TempDir dir;
     const KeptEdits kept(dir.path());
-    const auto first = kept.Keep(FactoryData, false, at(10, 0, 0));
-    HeliData other = FactoryData;
+    const auto first = kept.keep(kFactoryRecord, false, at(10, 0, 0));
+    UnitRecord other = kFactoryRecord;
     other[191] = 4;
-    const auto second = kept.Keep(other, false, at(10, 0, 0));
+    const auto second = kept.keep(other, false, at(10, 0, 0));
     ASSERT_TRUE(first.ok && second.ok);
     EXPECT_NE(first.file, second.file);
     EXPECT_EQ(second.file.filename(), "edits-20260131-100000-2.cfg");
-    EXPECT_EQ(readAll(first.file), bytesOf(ConfigFileImage(FactoryData, false)));
-    EXPECT_EQ(kept.Pending()->file, second.file);  // the newest is announced
+    EXPECT_EQ(readAll(first.file), bytesOf(configFileImage(kFactoryRecord, false)));
+    EXPECT_EQ(kept.pending()->file, second.file);  // the newest is announced
 }
 
 TEST(KeptEdits, NoticesThatNameNothingOfOursAreIgnored)
@@ -94,9 +94,9 @@ TEST(KeptEdits, NoticesThatNameNothingOfOursAreIgnored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        dir.write("unit-20260131-100000-RAZO.cfg", bytesOf(FactoryData));
+        dir.write("unit-20260131-100000-RAZO.cfg", bytesOf(kFactoryRecord));
         dir.write(std::string(KeptEdits::kNoticeName), c.notice);
-        EXPECT_FALSE(KeptEdits(dir.path()).Pending());
+        EXPECT_FALSE(KeptEdits(dir.path()).pending());
     }
 }
 
@@ -104,8 +104,8 @@ TEST(KeptEdits, AFolderThatCannotBeWrittenSaysWhy)
 {
     TempDir dir;
     dir.write("blocker", "a file where the folder should be");
-    const auto r = KeptEdits(dir.file("blocker") / "backups").Keep(FactoryData, false);
+    const auto r = KeptEdits(dir.file("blocker") / "backups").keep(kFactoryRecord, false);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.reason.empty());
-    EXPECT_FALSE(KeptEdits("").Keep(FactoryData, false).ok);
+    EXPECT_FALSE(KeptEdits("").keep(kFactoryRecord, false).ok);
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTable.h"
 
 namespace gyvar {
@@ -149,20 +149,20 @@ TEST(ParamLists, OrdersAsDocumented)
     EXPECT_EQ(paramList(true).size(), 39u);
 }
 
-TEST(FactoryData, HeaderFactoryBytesAndZeroElsewhere)
+TEST(FactoryRecord, HeaderFactoryBytesAndZeroElsewhere)
 {
     const char header[] = "VOQ MODEL GYVAR CONFIG FILE";
-    std::vector<int> expected(kHeliDataSize, 0);
+    std::vector<int> expected(kUnitRecordSize, 0);
     for (std::size_t i = 0; i < std::strlen(header); ++i) expected[i] = static_cast<unsigned char>(header[i]);
     for (const auto& e : kExpected) expected[static_cast<std::size_t>(e.offset)] = e.factory;
-    for (std::size_t i = 0; i < kHeliDataSize; ++i) EXPECT_EQ(FactoryData[i], expected[i]) << "offset " << i;
-    EXPECT_EQ(FactoryData[std::strlen(header)], 0) << "the header is zero-terminated";
+    for (std::size_t i = 0; i < kUnitRecordSize; ++i) EXPECT_EQ(kFactoryRecord[i], expected[i]) << "offset " << i;
+    EXPECT_EQ(kFactoryRecord[std::strlen(header)], 0) << "the header is zero-terminated";
 }
 
 // A record that differs from `base` at exactly one offset.
-HeliData changedAt(const HeliData& base, std::size_t offset)
+UnitRecord changedAt(const UnitRecord& base, std::size_t offset)
 {
-    HeliData d = base;
+    UnitRecord d = base;
     d[offset] = static_cast<std::uint8_t>(d[offset] ^ 0x5A);
     return d;
 }
@@ -187,22 +187,22 @@ TEST(RecordsDiffer, OnlyTheListInForceCounts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const HeliData other = c.offset < 0 ? FactoryData : changedAt(FactoryData, static_cast<std::size_t>(c.offset));
-        EXPECT_EQ(RecordsDiffer(FactoryData, other, false), c.differsBase);
-        EXPECT_EQ(RecordsDiffer(FactoryData, other, true), c.differsRazo);
-        EXPECT_EQ(RecordsDiffer(other, FactoryData, true), c.differsRazo);
+        const UnitRecord other = c.offset < 0 ? kFactoryRecord : changedAt(kFactoryRecord, static_cast<std::size_t>(c.offset));
+        EXPECT_EQ(recordsDiffer(kFactoryRecord, other, false), c.differsBase);
+        EXPECT_EQ(recordsDiffer(kFactoryRecord, other, true), c.differsRazo);
+        EXPECT_EQ(recordsDiffer(other, kFactoryRecord, true), c.differsRazo);
     }
 }
 
 TEST(ConfigFileImage, HeaderListedBytesAndZeroElsewhere)
 {
-    HeliData edit{};
-    for (std::size_t i = 0; i < kHeliDataSize; ++i) edit[i] = static_cast<std::uint8_t>(0x80 | (i & 0x7F));
+    UnitRecord edit{};
+    for (std::size_t i = 0; i < kUnitRecordSize; ++i) edit[i] = static_cast<std::uint8_t>(0x80 | (i & 0x7F));
     for (const bool razo : {false, true}) {
         SCOPED_TRACE(razo ? "RAZO list" : "base list");
-        const HeliData img = ConfigFileImage(edit, razo);
+        const UnitRecord img = configFileImage(edit, razo);
         const auto list = paramList(razo);
-        for (std::size_t i = 0; i < kHeliDataSize; ++i) {
+        for (std::size_t i = 0; i < kUnitRecordSize; ++i) {
             const bool listed = std::find(list.begin(), list.end(), i) != list.end();
             std::uint8_t want = 0;
             if (i < kConfigHeader.size()) want = static_cast<std::uint8_t>(kConfigHeader[i]);
@@ -211,7 +211,7 @@ TEST(ConfigFileImage, HeaderListedBytesAndZeroElsewhere)
         }
     }
     // The factory record is already in file form.
-    EXPECT_EQ(ConfigFileImage(FactoryData, true), FactoryData);
+    EXPECT_EQ(configFileImage(kFactoryRecord, true), kFactoryRecord);
 }
 
 } // namespace

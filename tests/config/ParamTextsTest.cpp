@@ -6,7 +6,7 @@
 
 #include "config/ParamTexts.h"
 #include "config/RecordComparison.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "support/TempDir.h"
 
 using namespace gyvar;
@@ -28,8 +28,8 @@ TEST_P(ShownValue, AsThePageShowsIt)
 {
     const ParamTexts texts;
     const auto& c = GetParam();
-    EXPECT_EQ(texts.Value(at(c.offset), c.byte), c.shown);
-    EXPECT_EQ(ParamTexts::Number(at(c.offset), c.byte), c.number);
+    EXPECT_EQ(texts.value(at(c.offset), c.byte), c.shown);
+    EXPECT_EQ(ParamTexts::number(at(c.offset), c.byte), c.number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,11 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParamTexts, CaptionsAndPagesInEnglish)
 {
     const ParamTexts texts;
-    EXPECT_EQ(texts.Caption(at(151)), "Neutral / Aileron");
-    EXPECT_EQ(texts.Caption(at(187)), "Gyro sense");
-    EXPECT_EQ(texts.Caption(at(125)), "Mounting orientation");
-    EXPECT_EQ(texts.Caption(at(182)), "Expert settings / Heading hold angel range");
-    EXPECT_EQ(texts.Caption(at(130)), "Expert settings / Aux-channel setting");
+    EXPECT_EQ(texts.caption(at(151)), "Neutral / Aileron");
+    EXPECT_EQ(texts.caption(at(187)), "Gyro sense");
+    EXPECT_EQ(texts.caption(at(125)), "Mounting orientation");
+    EXPECT_EQ(texts.caption(at(182)), "Expert settings / Heading hold angel range");
+    EXPECT_EQ(texts.caption(at(130)), "Expert settings / Aux-channel setting");
     EXPECT_EQ(texts.Page(at(187)), "Tail Gyro");
     EXPECT_EQ(texts.Page(at(239)), "RAZO");
 }
@@ -69,26 +69,26 @@ TEST(ParamTexts, FromTheLanguageFile)
     const auto file = dir.write("x.lng", "[Main]\n.TabSheet2.Text=Servos\n.ServoNeutral.Text=Mittel\\~stellung\n"
                                          ".Label112.Text=&Rollen\n.Label139.Text=Heading-\n.Label140.Text=Bereich\n"
                                          ".Label149.Text=Kn\xFCppel-\\nempfindlichkeit\n.RotorLeft.Text=Links\n");
-    const Tlanguage language(file);
+    const LanguageFile language(file);
     const ParamTexts texts(&language);
     EXPECT_EQ(texts.Page(at(151)), "Servos");
-    EXPECT_EQ(texts.Caption(at(151)), "Mittel stellung / Rollen");
-    EXPECT_EQ(texts.Caption(at(182)), "Expert settings / Heading-Bereich");
-    EXPECT_EQ(texts.Caption(at(203)), "Horizontal and Position mode / Kn\u00FCppel-empfindlichkeit");
-    EXPECT_EQ(texts.Value(at(126), 1), "Links");
-    EXPECT_EQ(texts.Value(at(126), 0), "Right");  // not in the file: built in
+    EXPECT_EQ(texts.caption(at(151)), "Mittel stellung / Rollen");
+    EXPECT_EQ(texts.caption(at(182)), "Expert settings / Heading-Bereich");
+    EXPECT_EQ(texts.caption(at(203)), "Horizontal and Position mode / Kn\u00FCppel-empfindlichkeit");
+    EXPECT_EQ(texts.value(at(126), 1), "Links");
+    EXPECT_EQ(texts.value(at(126), 0), "Right");  // not in the file: built in
 }
 
 TEST(RecordComparison, OverTheListInForce)
 {
     const ParamTexts texts;
-    HeliData a = FactoryData;
-    HeliData b = FactoryData;
+    UnitRecord a = kFactoryRecord;
+    UnitRecord b = kFactoryRecord;
     b[151] = 0xF6;
     b[239] = 9;   // RAZO only
     b[10] = 1;    // not a parameter
     b[125] = 3;
-    const auto base = RecordComparison::Compare(a, b, false, texts);
+    const auto base = RecordComparison::compare(a, b, false, texts);
     ASSERT_EQ(base.size(), 2u);
     // In list order: 151 is the second row, 125 the sixth.
     EXPECT_EQ(base[0].param->offset, 151);
@@ -99,19 +99,19 @@ TEST(RecordComparison, OverTheListInForce)
     EXPECT_EQ(base[0].caption, "Neutral / Aileron");
     EXPECT_EQ(base[0].page, "Servo");
     EXPECT_EQ(base[1].shownB, "Right");
-    const auto razo = RecordComparison::Compare(a, b, true, texts);
+    const auto razo = RecordComparison::compare(a, b, true, texts);
     ASSERT_EQ(razo.size(), 3u);
     EXPECT_EQ(razo[2].param->name, "RigidWithdraw");
-    EXPECT_TRUE(RecordComparison::Compare(a, a, true, texts).empty());
+    EXPECT_TRUE(RecordComparison::compare(a, a, true, texts).empty());
 }
 
 TEST(RecordComparison, WhichListAFileIsRead)
 {
-    EXPECT_FALSE(RecordComparison::LooksRazo(ConfigFileImage(FactoryData, false)));
-    EXPECT_TRUE(RecordComparison::LooksRazo(ConfigFileImage(FactoryData, true)));
-    HeliData unit{};
+    EXPECT_FALSE(RecordComparison::looksRazo(configFileImage(kFactoryRecord, false)));
+    EXPECT_TRUE(RecordComparison::looksRazo(configFileImage(kFactoryRecord, true)));
+    UnitRecord unit{};
     unit[kUnitTypeOffset] = 4;
-    EXPECT_TRUE(RecordComparison::LooksRazo(unit));
+    EXPECT_TRUE(RecordComparison::looksRazo(unit));
 }
 
 } // namespace

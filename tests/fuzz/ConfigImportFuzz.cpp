@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "config/ConfigFile.h"
 #include "config/ParamCodec.h"
 #include "config/ParamTable.h"
@@ -23,7 +23,7 @@ namespace {
 
 struct Fixture {
     TempDir dir;
-    std::unique_ptr<gyvar::TVOQ_GYVAR_CFG_APP> window;
+    std::unique_ptr<gyvar::MainWindow> window;
 
     Fixture()
     {
@@ -31,7 +31,7 @@ struct Fixture {
         options.executable = dir.file("gyvar");
         options.autoScan = false;
         options.systemPorts = false;
-        window = std::make_unique<gyvar::TVOQ_GYVAR_CFG_APP>(options);
+        window = std::make_unique<gyvar::MainWindow>(options);
         window->show();
         QCoreApplication::processEvents();
     }
@@ -50,21 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture* f = new Fixture;  // one window for the whole run, like the program's
     const std::filesystem::path path = f->dir.write("import.cfg", std::string(reinterpret_cast<const char*>(data), size));
 
-    gyvar::HeliData read{};
+    gyvar::UnitRecord read{};
     read.bytes.fill(0x5A);
-    const gyvar::HeliData untouched = read;
-    const gyvar::ConfigFileResult r = gyvar::ConfigFile::Read(path, read);
-    GYVAR_FUZZ_CHECK(r.ok() == (size == gyvar::kHeliDataSize));
+    const gyvar::UnitRecord untouched = read;
+    const gyvar::ConfigFileResult r = gyvar::ConfigFile::read(path, read);
+    GYVAR_FUZZ_CHECK(r.ok() == (size == gyvar::kUnitRecordSize));
     if (r.ok()) GYVAR_FUZZ_CHECK(std::memcmp(read.bytes.data(), data, size) == 0);
     else GYVAR_FUZZ_CHECK(read == untouched && r.status == gyvar::ConfigFileResult::Status::WrongSize);
 
-    const gyvar::HeliData before = f->window->editData();
+    const gyvar::UnitRecord before = f->window->editRecord();
     f->window->importFrom(QString::fromStdString(path.string()));
-    const gyvar::HeliData after = f->window->editData();
+    const gyvar::UnitRecord after = f->window->editRecord();
     GYVAR_FUZZ_CHECK(after == (r.ok() ? read : before));
 
-    f->window->AppIdle();
-    const gyvar::HeliData idle = f->window->editData();
+    f->window->onIdle();
+    const gyvar::UnitRecord idle = f->window->editRecord();
     const auto list = gyvar::paramList(f->window->razoMode());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const gyvar::ParamSpec& p = gyvar::kParams[i];

@@ -19,7 +19,7 @@
 
 #include "app/IniFile.h"
 #include "fuzz/FuzzCheck.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -94,7 +94,7 @@ void checkValue(const std::optional<std::string>& value)
     } else {
         GYVAR_FUZZ_CHECK(!n.has_value());
     }
-    GYVAR_FUZZ_CHECK(gyvar::Tlanguage::replaceEscapes(*value) == literalEscapes(*value));
+    GYVAR_FUZZ_CHECK(gyvar::LanguageFile::replaceEscapes(*value) == literalEscapes(*value));
 }
 
 } // namespace
@@ -122,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkValue(gyvar::IniFile::lookup(text, "CommonString", "1"));
     checkValue(gyvar::IniFile::lookup(text, "Main", ".Memo1.List.Count"));
     (void)gyvar::IniFile::parseInt(input);
-    GYVAR_FUZZ_CHECK(gyvar::Tlanguage::replaceEscapes(std::string(input)) == literalEscapes(std::string(input)));
+    GYVAR_FUZZ_CHECK(gyvar::LanguageFile::replaceEscapes(std::string(input)) == literalEscapes(std::string(input)));
 
     // The same bytes as a language file on disk, read the way the window reads it.
     static TempDir dir;
-    gyvar::Tlanguage language(dir.write("fuzz.lng", std::string(content)));
+    gyvar::LanguageFile language(dir.write("fuzz.lng", std::string(content)));
     for (int i = 1; i <= gyvar::kCommonStringCount; ++i) {
         const std::string s = language.commonString(i, gyvar::commonStringDefault(i));
         GYVAR_FUZZ_CHECK(validUtf8(s));
@@ -135,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)language.readText(key);
     (void)language.readInt(key, -1);
     const auto list = language.readList(std::string(key) + ".");
-    GYVAR_FUZZ_CHECK(list.size() <= static_cast<std::size_t>(gyvar::Tlanguage::kMaxListCount));
+    GYVAR_FUZZ_CHECK(list.size() <= static_cast<std::size_t>(gyvar::LanguageFile::kMaxListCount));
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long dataBytes = -1;  // data bytes since the last end byte; -1 before the first end byte
     int zeros = 0;
     bool haveRecord = false;
-    gyvar::HeliData last{};
+    gyvar::UnitRecord last{};
 
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t b = data[i];
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ++dataBytes;
             }
         }
-        GYVAR_FUZZ_CHECK(decoder.record() == (haveRecord ? last : gyvar::HeliData{}));
+        GYVAR_FUZZ_CHECK(decoder.record() == (haveRecord ? last : gyvar::UnitRecord{}));
         GYVAR_FUZZ_CHECK(decoder.zeroRun() == zeros);
     }
     return 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "fuzz/FuzzApp.h"
 #include "support/TempDir.h"
 
@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.autoScan = false;
     options.systemPorts = false;
     {
-        gyvar::TVOQ_GYVAR_CFG_APP window(options);
+        gyvar::MainWindow window(options);
         window.show();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        window.AppIdle();
+        window.onIdle();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

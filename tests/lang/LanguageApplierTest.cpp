@@ -24,14 +24,14 @@
 
 #include "lang/FileDialogTexts.h"
 #include "lang/LanguageApplier.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "skin/ImageControl.h"
 #include "support/TempDir.h"
 #include "TextSnapshot.h"
 
 using gyvar::FileDialogTexts;
 using gyvar::LanguageApplier;
-using gyvar::Tlanguage;
+using gyvar::LanguageFile;
 using gyvar::test::snapshot;
 
 namespace {
@@ -40,7 +40,7 @@ namespace {
 void applyFile(QWidget& form, const std::string& content)
 {
     TempDir dir;
-    Tlanguage language;
+    LanguageFile language;
     language.open(dir.write("test.lng", content));
     LanguageApplier::applyToForm(language, form, "Main");
 }
@@ -259,7 +259,7 @@ TEST(ApplyToForm, NoFileChangesNothing)
     FlatForm f;
     const QFont font = f.form.font();
     TempDir dir;
-    Tlanguage language;
+    LanguageFile language;
     language.open(dir.file("absent.lng"));
     LanguageApplier::applyToForm(language, f.form, "Main");
     EXPECT_EQ(language.section(), "Main");

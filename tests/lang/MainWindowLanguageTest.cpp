@@ -15,17 +15,17 @@
 
 #include "app/AppOptions.h"
 #include "app/Settings.h"
-#include "app/TVOQ_GYVAR_CFG_APP.h"
+#include "app/MainWindow.h"
 #include "lang/LanguageApplier.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "support/TempDir.h"
 #include "TextSnapshot.h"
 #include "ui/TextFit.h"
 
 using gyvar::AppOptions;
 using gyvar::LanguageApplier;
-using gyvar::Tlanguage;
-using gyvar::TVOQ_GYVAR_CFG_APP;
+using gyvar::LanguageFile;
+using gyvar::MainWindow;
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string readFile(const std::filesystem::path& path)
 // named in its settings file.
 struct InstalledWindow {
     TempDir dir;
-    std::unique_ptr<TVOQ_GYVAR_CFG_APP> window;
+    std::unique_ptr<MainWindow> window;
 
     explicit InstalledWindow(const std::string& languageFile = {}, const std::string& content = {})
     {
@@ -54,7 +54,7 @@ struct InstalledWindow {
         options.executable = executable;
         options.autoScan = false;
         options.systemPorts = false;
-        window = std::make_unique<TVOQ_GYVAR_CFG_APP>(options);
+        window = std::make_unique<MainWindow>(options);
     }
 };
 
@@ -193,7 +193,7 @@ TEST(MainWindowLanguage, TemplateReadBackReproducesTheEnglishWindow)
     InstalledWindow window("gyvar-deu.lng", readFile(kGermanSample));
     ASSERT_NE(gyvar::test::snapshot(*window.window), expected);
     TempDir dir;
-    Tlanguage language(dir.write("template.lng", templ));
+    LanguageFile language(dir.write("template.lng", templ));
     LanguageApplier::applyToForm(language, *window.window, "Main");
     EXPECT_EQ(gyvar::test::snapshot(*window.window), expected);
     for (int i = 1; i <= gyvar::kCommonStringCount; ++i)

@@ -10,7 +10,7 @@
 #include "link/LinkSetup.h"
 #include "link/PortSlots.h"
 #include "link/PtyPair.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
 
 using namespace gyvar;
@@ -27,7 +27,7 @@ constexpr int kPatientReadTimeoutMs = 1500;
 
 TEST(ConfigTransferBlockTest, FactoryRecordOfABaseUnit)
 {
-    const Bytes block = ConfigTransfer::Block(ConfigTransfer::PairList(FactoryData, false));
+    const Bytes block = ConfigTransfer::buildBlock(ConfigTransfer::pairList(kFactoryRecord, false));
     ASSERT_EQ(block.size(), 1u + 32 * 4 + 4);
     EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes{0xFA, 0x5C, 0x5B, 0x06, 0x07}));
     EXPECT_EQ(Bytes(block.end() - 4, block.end()), (Bytes{0x00, 0x00, 0x00, 0xF8}));
@@ -36,15 +36,15 @@ TEST(ConfigTransferBlockTest, FactoryRecordOfABaseUnit)
 TEST(ConfigTransferBlockTest, CheckBytesWrapAround)
 {
     // An offset 0 goes with 0xFF, a value 0xFF with 0x00.
-    EXPECT_EQ(ConfigTransfer::Block({0x00, 0xFF}), (Bytes{0xFA, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xF8}));
+    EXPECT_EQ(ConfigTransfer::buildBlock({0x00, 0xFF}), (Bytes{0xFA, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xF8}));
 }
 
 TEST(ConfigTransferBlockTest, RazoListHoldsThirtyNineEndingWith239)
 {
-    const Bytes pairs = ConfigTransfer::PairList(FactoryData, true);
+    const Bytes pairs = ConfigTransfer::pairList(kFactoryRecord, true);
     ASSERT_EQ(pairs.size(), 78u);
     EXPECT_EQ(pairs[76], 239);
-    const Bytes block = ConfigTransfer::Block(pairs);
+    const Bytes block = ConfigTransfer::buildBlock(pairs);
     EXPECT_EQ(block.size(), 1u + 39 * 4 + 4);
     EXPECT_EQ(block[1 + 38 * 4], 239);
 }
@@ -56,18 +56,18 @@ protected:
 
     void SetUp() override
     {
-        PortSlots::set({unit.DevicePath()});
-        reader = std::make_unique<TComPortRead>(port, [] {});
-        ASSERT_TRUE(LinkSetup::Open(port, 1, kReadTimeoutMs));
-        reader->SetPaused(false);
-        ASSERT_TRUE(unit.WaitForRecords(1, 10s));
+        PortSlots::set({unit.devicePath()});
+        reader = std::make_unique<ReceiveThread>(port, [] {});
+        ASSERT_TRUE(LinkSetup::open(port, 1, kReadTimeoutMs));
+        reader->setPaused(false);
+        ASSERT_TRUE(unit.waitForRecords(1, 10s));
         hooks.busy = [this](bool on) { busyLog.push_back(on); };
         hooks.progress = [this](int w) { widths.push_back(w); };
         hooks.pump = [this] { ++pumps; };
-        hooks.pause = [this] { reader->SetPaused(true); };
+        hooks.pause = [this] { reader->setPaused(true); };
         hooks.resume = [this] {
-            reader->ClearNotified();
-            reader->SetPaused(false);
+            reader->clearNotified();
+            reader->setPaused(false);
             ++resumes;
         };
         settings.writeDelayMs = 1;
@@ -78,19 +78,19 @@ protected:
         PortSlots::set({});
     }
 
-    TransferResult save(const Bytes& pairs) { return ConfigTransfer(port, hooks).Run(pairs, settings); }
+    TransferResult save(const Bytes& pairs) { return ConfigTransfer(port, hooks).run(pairs, settings); }
 
     // The bytes the unit saw after the open command, from the first 0xFA on.
     Bytes sentAfterHandshake() const
     {
-        const Bytes all = unit.Received();
+        const Bytes all = unit.received();
         const auto start = std::find(all.begin() + 2, all.end(), 0xFA);
         return Bytes(start, all.end());
     }
 
     VirtualUnit unit;
-    CComPort port;
-    std::unique_ptr<TComPortRead> reader;
+    SerialPort port;
+    std::unique_ptr<ReceiveThread> reader;
     TransferHooks hooks;
     TransferSettings settings;
     std::vector<bool> busyLog;
@@ -102,21 +102,21 @@ protected:
 
 TEST_F(TransferTest, FrameByteForByte)
 {
-    HeliData edit = FactoryData;
+    UnitRecord edit = kFactoryRecord;
     edit[151] = 0xFF;
-    const Bytes pairs = ConfigTransfer::PairList(edit, false);
+    const Bytes pairs = ConfigTransfer::pairList(edit, false);
     ASSERT_EQ(save(pairs), TransferResult::Done);
-    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
-    const SaveFrame frame = unit.Saves()[0];
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    const SaveFrame frame = unit.saves()[0];
     EXPECT_TRUE(frame.accepted);
-    EXPECT_EQ(frame.bytes, ConfigTransfer::Block(pairs));
+    EXPECT_EQ(frame.bytes, ConfigTransfer::buildBlock(pairs));
     EXPECT_EQ(Bytes(frame.bytes.begin(), frame.bytes.begin() + 5), (Bytes{0xFA, 0x5C, 0x5B, 0x06, 0x07}));
     EXPECT_EQ(Bytes(frame.bytes.begin() + 5, frame.bytes.begin() + 9), (Bytes{151, 150, 0xFF, 0x00}));
-    EXPECT_EQ(unit.Record()[151], 0xFF);
+    EXPECT_EQ(unit.record()[151], 0xFF);
 
     EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
     EXPECT_EQ(resumes, 1);
-    EXPECT_FALSE(reader->Paused());
+    EXPECT_FALSE(reader->isPaused());
     ASSERT_EQ(widths.size(), 4u + pairs.size());
     EXPECT_EQ(Bytes(widths.begin(), widths.begin() + 4), (Bytes{1, 5, 9, 10}));
     EXPECT_EQ(widths[4], 10);
@@ -126,14 +126,14 @@ TEST_F(TransferTest, FrameByteForByte)
 
 TEST_F(TransferTest, NewRecordComesBackAfterTheSave)
 {
-    HeliData edit = FactoryData;
+    UnitRecord edit = kFactoryRecord;
     edit[187] = 55;
-    ASSERT_EQ(save(ConfigTransfer::PairList(edit, false)), TransferResult::Done);
-    EXPECT_TRUE(unit.WaitForStreaming(true, 10s));
+    ASSERT_EQ(save(ConfigTransfer::pairList(edit, false)), TransferResult::Done);
+    EXPECT_TRUE(unit.waitForStreaming(true, 10s));
     const auto end = std::chrono::steady_clock::now() + 20s;
-    while (reader->DeviceData()[187] != 55 && std::chrono::steady_clock::now() < end)
+    while (reader->deviceRecord()[187] != 55 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(reader->DeviceData()[187], 55);
+    EXPECT_EQ(reader->deviceRecord()[187], 55);
 }
 
 struct ModeCase {
@@ -151,26 +151,26 @@ class HandshakeTest : public TransferTest, public ::testing::WithParamInterface<
 TEST_P(HandshakeTest, EndsAsExpected)
 {
     const ModeCase& c = GetParam();
-    unit.SetEchoHandshake(c.echo);
-    unit.SetChatterAfterStop(c.chatter);
+    unit.setEchoHandshake(c.echo);
+    unit.setChatterAfterStop(c.chatter);
     settings.rxTxMode = c.mode;
     settings.writeDelayMs = c.writeDelayMs;
-    reader->SetPaused(true);  // the port is the receive thread's while it runs
-    port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(c.readTimeoutMs));
-    reader->SetPaused(false);
+    reader->setPaused(true);  // the port is the receive thread's while it runs
+    port.setReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(c.readTimeoutMs));
+    reader->setPaused(false);
     ASSERT_LT(std::chrono::milliseconds(c.readTimeoutMs), settings.handshakeLimit);
-    const Bytes pairs = ConfigTransfer::PairList(FactoryData, false);
+    const Bytes pairs = ConfigTransfer::pairList(kFactoryRecord, false);
     EXPECT_EQ(save(pairs), c.expected);
     EXPECT_EQ(resumes, 1);
-    EXPECT_FALSE(reader->Paused());
+    EXPECT_FALSE(reader->isPaused());
     if (c.expected == TransferResult::Done) {
-        ASSERT_TRUE(unit.WaitForSaves(1, 10s));
-        EXPECT_TRUE(unit.Saves()[0].accepted);
-        EXPECT_EQ(unit.Saves()[0].bytes, ConfigTransfer::Block(pairs));
+        ASSERT_TRUE(unit.waitForSaves(1, 10s));
+        EXPECT_TRUE(unit.saves()[0].accepted);
+        EXPECT_EQ(unit.saves()[0].bytes, ConfigTransfer::buildBlock(pairs));
     } else {
         // Nothing past the handshake: no start byte ever reached the unit.
         EXPECT_TRUE(sentAfterHandshake().empty());
-        EXPECT_TRUE(unit.Saves().empty());
+        EXPECT_TRUE(unit.saves().empty());
     }
 }
 
@@ -191,11 +191,11 @@ TEST_F(TransferTest, CablePulledMidSave)
         widths.push_back(w);
         if (w >= 40 && !unplugged) {
             unplugged = true;
-            unit.Unplug();
+            unit.unplug();
         }
     };
-    EXPECT_EQ(save(ConfigTransfer::PairList(FactoryData, false)), TransferResult::CableRemoved);
-    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(save(ConfigTransfer::pairList(kFactoryRecord, false)), TransferResult::CableRemoved);
+    EXPECT_TRUE(port.isLost());
     EXPECT_EQ(resumes, 1);
     EXPECT_LT(widths.back(), 132);
 }
@@ -203,13 +203,13 @@ TEST_F(TransferTest, CablePulledMidSave)
 TEST_F(TransferTest, SerialFailureReachesTheCallerAfterTheCleanUp)
 {
     hooks.pause = [this] {
-        reader->SetPaused(true);
-        port.SetActive(false);  // the port goes away under the transfer
+        reader->setPaused(true);
+        port.setOpen(false);  // the port goes away under the transfer
     };
     try {
-        save(ConfigTransfer::PairList(FactoryData, false));
+        save(ConfigTransfer::pairList(kFactoryRecord, false));
         FAIL() << "no exception";
-    } catch (const CComPortError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort:not active,Purge failed!");
     }
     EXPECT_EQ(resumes, 1);
@@ -223,8 +223,8 @@ TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
 {
     test::PtyPair pty;
     PortSlots::set({pty.slavePath()});
-    CComPort port;
-    ASSERT_TRUE(LinkSetup::Open(port, 1, kReadTimeoutMs));
+    SerialPort port;
+    ASSERT_TRUE(LinkSetup::open(port, 1, kReadTimeoutMs));
     ASSERT_EQ(pty.read(2, 10s).size(), 2u);  // the open command
     int resumes = 0;
     TransferHooks hooks;
@@ -235,9 +235,9 @@ TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
     ASSERT_EQ(::tcflow(pty.slaveFd(), TCOOFF), 0);
     auto run = std::async(std::launch::async, [&]() -> std::string {
         try {
-            ConfigTransfer(port, hooks).Run(ConfigTransfer::PairList(FactoryData, false), settings);
+            ConfigTransfer(port, hooks).run(ConfigTransfer::pairList(kFactoryRecord, false), settings);
             return "no exception";
-        } catch (const CComPortError& e) {
+        } catch (const SerialPortError& e) {
             return e.what();
         }
     });
@@ -256,15 +256,15 @@ protected:
 
 TEST_F(RazoTransferTest, SendsThirtyNineParameters)
 {
-    HeliData edit = FactoryData;
+    UnitRecord edit = kFactoryRecord;
     edit[239] = 9;
-    ASSERT_EQ(save(ConfigTransfer::PairList(edit, true)), TransferResult::Done);
-    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
-    const SaveFrame frame = unit.Saves()[0];
+    ASSERT_EQ(save(ConfigTransfer::pairList(edit, true)), TransferResult::Done);
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    const SaveFrame frame = unit.saves()[0];
     ASSERT_EQ(frame.bytes.size(), 1u + 39 * 4 + 4);
     EXPECT_EQ(frame.bytes[1 + 38 * 4], 239);
     EXPECT_TRUE(frame.accepted);
-    EXPECT_EQ(unit.Record()[239], 9);
+    EXPECT_EQ(unit.record()[239], 9);
 }
 
 } // namespace

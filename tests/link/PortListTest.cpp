@@ -25,7 +25,7 @@ class ComposeTest : public ::testing::TestWithParam<ComposeCase> {};
 TEST_P(ComposeTest, Orders)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(PortList::Compose(c.first, c.environment, c.system), c.expected);
+    EXPECT_EQ(PortList::compose(c.first, c.environment, c.system), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +50,7 @@ TEST(PortListTest, AtMostThirtyOneSlots)
 {
     Strings system;
     for (int i = 0; i < 40; ++i) system.push_back("/dev/ttyS" + std::to_string(i));
-    const auto list = PortList::Compose({}, "", system);
+    const auto list = PortList::compose({}, "", system);
     ASSERT_EQ(list.size(), 31u);
     EXPECT_EQ(list.front(), "/dev/ttyS0");
     EXPECT_EQ(list.back(), "/dev/ttyS30");
@@ -62,13 +62,13 @@ TEST(PortListTest, SameFileUnderTwoNamesCountsOnce)
     const auto real = dir.write("ttyUSB0", "");
     const auto link = dir.file("by-id-adapter");
     std::filesystem::create_symlink(real, link);
-    EXPECT_EQ(PortList::Compose({link.string()}, "", {real.string()}), Strings{link.string()});
+    EXPECT_EQ(PortList::compose({link.string()}, "", {real.string()}), Strings{link.string()});
 }
 
 TEST(PortListTest, RefreshFillsTheSlotsWithTheNamedDevicesFirst)
 {
     ::setenv("GYVAR_PORTS", "/dev/gyvar-env-a:/dev/gyvar-env-b", 1);
-    const auto list = PortList::Refresh({"/dev/gyvar-first"});
+    const auto list = PortList::refresh({"/dev/gyvar-first"});
     ::unsetenv("GYVAR_PORTS");
     ASSERT_GE(list.size(), 3u);
     EXPECT_EQ(list[0], "/dev/gyvar-first");

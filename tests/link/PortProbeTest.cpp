@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
 #include "link/PortSlots.h"
@@ -32,15 +32,15 @@ protected:
 TEST_P(ProbeReplyTest, Outcome)
 {
     VirtualUnit unit;
-    unit.SetProbeReply(GetParam().reply);
-    PortSlots::set({unit.DevicePath()});
-    const ProbeResult r = PortProbe::Probe(1, kReadTimeoutMs);
+    unit.setProbeReply(GetParam().reply);
+    PortSlots::set({unit.devicePath()});
+    const ProbeResult r = PortProbe::probe(1, kReadTimeoutMs);
     EXPECT_EQ(r.outcome, GetParam().expected);
-    EXPECT_EQ(r.device, unit.DevicePath());
+    EXPECT_EQ(r.device, unit.devicePath());
     EXPECT_EQ(r.error, 0);
-    ASSERT_TRUE(unit.WaitForReceived(2, 10s));
-    EXPECT_EQ(unit.ProbesAnswered(), 1u);
-    EXPECT_FALSE(unit.Streaming());  // the probe never starts the stream
+    ASSERT_TRUE(unit.waitForReceived(2, 10s));
+    EXPECT_EQ(unit.probesAnswered(), 1u);
+    EXPECT_FALSE(unit.isStreaming());  // the probe never starts the stream
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,12 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PortProbeTest, StreamingUnitIsFound)
 {
     VirtualUnit unit;
-    unit.StartStreaming();
-    PortSlots::set({unit.DevicePath()});
+    unit.startStreaming();
+    PortSlots::set({unit.devicePath()});
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(unit.WaitForRecords(static_cast<std::size_t>(i + 1), 10s));
+        ASSERT_TRUE(unit.waitForRecords(static_cast<std::size_t>(i + 1), 10s));
         std::this_thread::sleep_for(std::chrono::milliseconds(60 * i));
-        EXPECT_EQ(PortProbe::Probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered) << "probe " << i;
+        EXPECT_EQ(PortProbe::probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered) << "probe " << i;
     }
     PortSlots::set({});
 }
@@ -69,25 +69,25 @@ TEST(PortProbeTest, StreamingUnitIsFound)
 TEST(PortProbeTest, FailuresCarryTheReason)
 {
     VirtualUnit unit;
-    PortSlots::set({"/dev/gyvar-no-such-device", unit.DevicePath(), "/dev/null"});
-    CComPort holder;
-    holder.SetPort(2);
+    PortSlots::set({"/dev/gyvar-no-such-device", unit.devicePath(), "/dev/null"});
+    SerialPort holder;
+    holder.setPort(2);
 
-    const ProbeResult missing = PortProbe::Probe(1, kReadTimeoutMs);
+    const ProbeResult missing = PortProbe::probe(1, kReadTimeoutMs);
     EXPECT_EQ(missing.outcome, ProbeOutcome::Failed);
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_EQ(missing.device, "/dev/gyvar-no-such-device");
     EXPECT_EQ(missing.message, "CComPort: open failed!");
 
-    const ProbeResult busy = PortProbe::Probe(2, kReadTimeoutMs);
+    const ProbeResult busy = PortProbe::probe(2, kReadTimeoutMs);
     EXPECT_EQ(busy.outcome, ProbeOutcome::Failed);
     EXPECT_EQ(busy.error, EBUSY);
 
-    const ProbeResult notSerial = PortProbe::Probe(3, kReadTimeoutMs);
+    const ProbeResult notSerial = PortProbe::probe(3, kReadTimeoutMs);
     EXPECT_EQ(notSerial.outcome, ProbeOutcome::Failed);
     EXPECT_EQ(notSerial.message, "CComPort:SetActive.GetCommState failed!");
 
-    const ProbeResult empty = PortProbe::Probe(4, kReadTimeoutMs);
+    const ProbeResult empty = PortProbe::probe(4, kReadTimeoutMs);
     EXPECT_EQ(empty.outcome, ProbeOutcome::Failed);
     EXPECT_TRUE(empty.device.empty());
     PortSlots::set({});
@@ -99,7 +99,7 @@ TEST(PortProbeTest, LateAnswerIsReadInFull)
 {
     test::PtyPair pty;
     PortSlots::set({pty.slavePath()});
-    auto probe = std::async(std::launch::async, [] { return PortProbe::Probe(1, 5000); });
+    auto probe = std::async(std::launch::async, [] { return PortProbe::probe(1, 5000); });
     ASSERT_EQ(pty.read(2, 10s), (std::vector<std::uint8_t>{0xFA, 0x44}));
     std::this_thread::sleep_for(1200ms);
     pty.write({'V'});
@@ -113,27 +113,27 @@ TEST(PortProbeTest, LateAnswerIsReadInFull)
 TEST(PortProbeTest, ProbedPortIsClosedAfterwards)
 {
     VirtualUnit unit;
-    PortSlots::set({unit.DevicePath()});
-    ASSERT_EQ(PortProbe::Probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered);
-    CComPort again;
-    EXPECT_NO_THROW(again.SetPort(1));  // not held by the probe
+    PortSlots::set({unit.devicePath()});
+    ASSERT_EQ(PortProbe::probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered);
+    SerialPort again;
+    EXPECT_NO_THROW(again.setPort(1));  // not held by the probe
     PortSlots::set({});
 }
 
 TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
 {
     VirtualUnit unit;
-    PortSlots::set({unit.DevicePath()});
-    CComPort port;
-    ASSERT_TRUE(LinkSetup::Open(port, 1, kReadTimeoutMs));
-    EXPECT_TRUE(port.Active());
-    EXPECT_EQ(port.Baudrate(), 19200u);
-    EXPECT_TRUE(port.Binary());
-    EXPECT_EQ(port.Parity(), 0);
-    EXPECT_EQ(port.ByteSize(), 8);
-    EXPECT_EQ(port.StopBits(), 0);
-    EXPECT_TRUE(unit.WaitForStreaming(true, 10s));
-    EXPECT_TRUE(unit.WaitForRecords(1, 10s));
+    PortSlots::set({unit.devicePath()});
+    SerialPort port;
+    ASSERT_TRUE(LinkSetup::open(port, 1, kReadTimeoutMs));
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.baudRate(), 19200u);
+    EXPECT_TRUE(port.binary());
+    EXPECT_EQ(port.parity(), 0);
+    EXPECT_EQ(port.byteSize(), 8);
+    EXPECT_EQ(port.stopBits(), 0);
+    EXPECT_TRUE(unit.waitForStreaming(true, 10s));
+    EXPECT_TRUE(unit.waitForRecords(1, 10s));
     PortSlots::set({});
 }
 

@@ -29,34 +29,34 @@ protected:
 TEST_P(SaveVerifierTest, ComparesTheNextRecordWithWhatWasSent)
 {
     VirtualUnit unit(UnitType::Type3A);
-    if (GetParam().unit == UnitDoes::RefusesTrim) unit.SetRefusedOffset(151);
-    PortSlots::set({unit.DevicePath()});
-    CComPort port;
-    TComPortRead reader(port, nullptr);
-    LinkSetup::Open(port, 1, 200);
-    reader.SetPaused(false);
-    HeliData first{};
-    ASSERT_TRUE(reader.WaitForRecord(0, 10s, first));
+    if (GetParam().unit == UnitDoes::RefusesTrim) unit.setRefusedOffset(151);
+    PortSlots::set({unit.devicePath()});
+    SerialPort port;
+    ReceiveThread reader(port, nullptr);
+    LinkSetup::open(port, 1, 200);
+    reader.setPaused(false);
+    UnitRecord first{};
+    ASSERT_TRUE(reader.waitForRecord(0, 10s, first));
 
-    HeliData sent = first;
+    UnitRecord sent = first;
     sent[151] = 0xF6;
     sent[187] = 20;
-    if (GetParam().unit == UnitDoes::StopsStreaming) unit.SetRecordDataBytes(511);
+    if (GetParam().unit == UnitDoes::StopsStreaming) unit.setRecordDataBytes(511);
     std::uint64_t before = 0;
     TransferHooks hooks;
-    hooks.pause = [&] { reader.SetPaused(true); };
+    hooks.pause = [&] { reader.setPaused(true); };
     hooks.resume = [&] {
-        before = reader.RecordCount();
-        reader.SetPaused(false);
+        before = reader.recordCount();
+        reader.setPaused(false);
     };
     TransferSettings ts;
     ts.writeDelayMs = 0;
     ConfigTransfer transfer(port, hooks);
-    ASSERT_EQ(transfer.Run(ConfigTransfer::PairList(sent, false), ts), TransferResult::Done);
+    ASSERT_EQ(transfer.run(ConfigTransfer::pairList(sent, false), ts), TransferResult::Done);
 
     const ParamTexts texts;
     // Enough for a record under load; the no-record case waits it out in full.
-    const SaveCheck check = SaveVerifier::Verify(reader, before, sent, false, texts, 2s);
+    const SaveCheck check = SaveVerifier::verify(reader, before, sent, false, texts, 2s);
     EXPECT_EQ(check.status, GetParam().expected);
     if (check.status == SaveCheck::Status::Differs) {
         ASSERT_EQ(check.differences.size(), 1u);

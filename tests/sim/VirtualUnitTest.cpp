@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 #include "link/PortSlots.h"
 #include "link/StreamDecoder.h"
 #include "sim/VirtualUnit.h"
@@ -16,17 +16,17 @@ class VirtualUnitTest : public ::testing::Test {
 protected:
     void open(VirtualUnit& u)
     {
-        PortSlots::set({u.DevicePath()});
-        port.SetPort(1);
-        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, 200);
-        port.SetWriteTimeouts(0, 0);
+        PortSlots::set({u.devicePath()});
+        port.setPort(1);
+        port.setReadTimeouts(kMaxTimeout, kMaxTimeout, 200);
+        port.setWriteTimeouts(0, 0);
     }
     void TearDown() override
     {
-        port.SetActive(false);
+        port.setOpen(false);
         PortSlots::set({});
     }
-    void send(const Bytes& bytes) { ASSERT_EQ(port.Write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
+    void send(const Bytes& bytes) { ASSERT_EQ(port.write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
 
     // Reads until a complete record was decoded or `timeout` passed.
     bool readRecord(StreamDecoder& d, std::chrono::milliseconds timeout = 10s)
@@ -34,7 +34,7 @@ protected:
         const auto end = Clock::now() + timeout;
         while (Clock::now() < end) {
             std::uint8_t buf[256];
-            const int n = port.Read(buf, sizeof buf);
+            const int n = port.read(buf, sizeof buf);
             if (n < 0) return false;
             for (int i = 0; i < n; ++i)
                 if (d.feed(buf[i]).record) return true;
@@ -49,14 +49,14 @@ protected:
         const auto end = Clock::now() + window;
         while (Clock::now() < end) {
             std::uint8_t buf[256];
-            const int n = port.Read(buf, sizeof buf);
+            const int n = port.read(buf, sizeof buf);
             if (n < 0) break;
             out.insert(out.end(), buf, buf + n);
         }
         return out;
     }
 
-    CComPort port;
+    SerialPort port;
 };
 
 struct TypeCase {
@@ -74,8 +74,8 @@ TEST_P(UnitTypeTest, OpenCommandStartsTheRecordStream)
     StreamDecoder d;
     ASSERT_TRUE(readRecord(d));
     EXPECT_EQ(d.record()[kUnitTypeOffset], GetParam().byte252);
-    EXPECT_EQ(d.record()[92], FactoryData[92]);
-    EXPECT_EQ(d.record(), unit.Record());
+    EXPECT_EQ(d.record()[92], kFactoryRecord[92]);
+    EXPECT_EQ(d.record(), unit.record());
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UnitTypeTest,
@@ -89,14 +89,14 @@ TEST_F(VirtualUnitTest, ProbeAnswerHoldsTheDash)
     send({0xFA, 0x44});
     const Bytes answer = readFor(500ms);
     EXPECT_NE(std::find(answer.begin(), answer.end(), 0x2D), answer.end());
-    EXPECT_EQ(unit.ProbesAnswered(), 1u);
-    EXPECT_FALSE(unit.Streaming());
+    EXPECT_EQ(unit.probesAnswered(), 1u);
+    EXPECT_FALSE(unit.isStreaming());
 }
 
 TEST_F(VirtualUnitTest, AnswerWithoutDash)
 {
     VirtualUnit unit;
-    unit.SetProbeReply(ProbeReply::WithoutDash);
+    unit.setProbeReply(ProbeReply::WithoutDash);
     open(unit);
     send({0xFA, 0x44});
     const Bytes answer = readFor(500ms);
@@ -109,14 +109,14 @@ TEST_F(VirtualUnitTest, StopAndKeepAliveRestart)
     VirtualUnit unit;
     open(unit);
     send({0xFA, 0x41});
-    ASSERT_TRUE(unit.WaitForRecords(1, 10s));
+    ASSERT_TRUE(unit.waitForRecords(1, 10s));
     send({0xF7});
-    ASSERT_TRUE(unit.WaitForStreaming(false, 10s));
+    ASSERT_TRUE(unit.waitForStreaming(false, 10s));
     readFor(300ms);  // what was already on the line
     std::uint8_t b = 0;
-    EXPECT_EQ(port.Read(&b, 1), 0);  // silent now
+    EXPECT_EQ(port.read(&b, 1), 0);  // silent now
     send({0xF8});
-    ASSERT_TRUE(unit.WaitForStreaming(true, 10s));
+    ASSERT_TRUE(unit.waitForStreaming(true, 10s));
     StreamDecoder d;
     EXPECT_TRUE(readRecord(d));
 }
@@ -127,7 +127,7 @@ TEST_F(VirtualUnitTest, EchoesTheStopOnlyWhenSetTo)
     open(unit);
     send({0xF7});
     EXPECT_TRUE(readFor(300ms).empty());
-    unit.SetEchoHandshake(true);
+    unit.setEchoHandshake(true);
     send({0xF7});
     EXPECT_EQ(readFor(300ms), Bytes{0xF7});
 }
@@ -137,9 +137,9 @@ TEST_F(VirtualUnitTest, PacedNoFasterThanTheLine)
     VirtualUnit unit;
     open(unit);
     send({0xFA, 0x41});
-    ASSERT_TRUE(unit.WaitForRecords(1, 10s));
+    ASSERT_TRUE(unit.waitForRecords(1, 10s));
     const auto start = Clock::now();
-    ASSERT_TRUE(unit.WaitForRecords(4, 20s));
+    ASSERT_TRUE(unit.waitForRecords(4, 20s));
     // Three records of 513 bytes at 1920 bytes a second take 0.8 s; allow for the pacing's
     // granularity, never for a faster line.
     EXPECT_GE(Clock::now() - start, 700ms);
@@ -157,23 +157,23 @@ TEST_P(SaveFrameTest, AppliesOnlyWhenEveryCheckByteIsRight)
 {
     VirtualUnit unit;
     open(unit);
-    const HeliData before = unit.Record();
+    const UnitRecord before = unit.record();
     send({0xFA, 0x41, 0xF7, 0xFA});
     send(GetParam().groups);
     send({0x00, 0x00, 0x00, 0xF8});
-    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
-    const auto saves = unit.Saves();
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    const auto saves = unit.saves();
     EXPECT_EQ(saves[0].accepted, GetParam().accepted);
     EXPECT_EQ(saves[0].bytes.front(), 0xFA);
     EXPECT_EQ(saves[0].bytes.back(), 0xF8);
-    const HeliData after = unit.Record();
+    const UnitRecord after = unit.record();
     if (GetParam().accepted) {
         EXPECT_EQ(after[92], 0x07);
         EXPECT_EQ(after[151], 0xFF);
     } else {
         EXPECT_EQ(after, before);
     }
-    EXPECT_TRUE(unit.WaitForStreaming(true, 10s));  // streams again either way
+    EXPECT_TRUE(unit.waitForStreaming(true, 10s));  // streams again either way
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,48 +187,48 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VirtualUnitTest, RefusedParameterKeepsItsOldValue)
 {
     VirtualUnit unit;
-    unit.SetRefusedOffset(151);
+    unit.setRefusedOffset(151);
     open(unit);
-    const HeliData before = unit.Record();
+    const UnitRecord before = unit.record();
     send({0xFA, 0x41, 0xF7, 0xFA, 92, 91, 0x07, 0x08, 151, 150, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xF8});
-    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
-    EXPECT_TRUE(unit.Saves()[0].accepted);  // the frame was right: the unit just kept its own value
-    EXPECT_EQ(unit.Record()[92], 0x07);
-    EXPECT_EQ(unit.Record()[151], before[151]);
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    EXPECT_TRUE(unit.saves()[0].accepted);  // the frame was right: the unit just kept its own value
+    EXPECT_EQ(unit.record()[92], 0x07);
+    EXPECT_EQ(unit.record()[151], before[151]);
 }
 
 TEST_F(VirtualUnitTest, SilentAfterSaveStaysSilentThroughKeepAlives)
 {
     VirtualUnit unit;
-    unit.SetSilentAfterSave(true);
+    unit.setSilentAfterSave(true);
     open(unit);
     send({0xFA, 0x41, 0xF7, 0xFA, 92, 91, 0x07, 0x08, 0x00, 0x00, 0x00, 0xF8});
-    ASSERT_TRUE(unit.WaitForSaves(1, 10s));
-    EXPECT_TRUE(unit.Saves()[0].accepted);
-    const std::size_t records = unit.RecordsSent();
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    EXPECT_TRUE(unit.saves()[0].accepted);
+    const std::size_t records = unit.recordsSent();
     send(Bytes(20, 0xF8));
-    EXPECT_FALSE(unit.WaitForStreaming(true, 500ms));
-    EXPECT_EQ(unit.RecordsSent(), records);
+    EXPECT_FALSE(unit.waitForStreaming(true, 500ms));
+    EXPECT_EQ(unit.recordsSent(), records);
 }
 
 TEST_F(VirtualUnitTest, StalledFrameIsRefused)
 {
     VirtualUnit unit;
     open(unit);
-    const HeliData before = unit.Record();
+    const UnitRecord before = unit.record();
     send({0xFA, 0x41, 0xF7, 0xFA, 92, 91, 0x07});
-    ASSERT_TRUE(unit.WaitForSaves(1, 20s));
-    EXPECT_FALSE(unit.Saves()[0].accepted);
-    EXPECT_EQ(unit.Record(), before);
+    ASSERT_TRUE(unit.waitForSaves(1, 20s));
+    EXPECT_FALSE(unit.saves()[0].accepted);
+    EXPECT_EQ(unit.record(), before);
 }
 
 TEST_F(VirtualUnitTest, WrongLengthRecordsNeverDecode)
 {
     VirtualUnit unit;
-    unit.SetRecordDataBytes(511);
+    unit.setRecordDataBytes(511);
     open(unit);
     send({0xFA, 0x41});
-    ASSERT_TRUE(unit.WaitForRecords(3, 20s));
+    ASSERT_TRUE(unit.waitForRecords(3, 20s));
     StreamDecoder d;
     EXPECT_FALSE(readRecord(d, 1s));
 }
@@ -237,7 +237,7 @@ TEST_F(VirtualUnitTest, InjectedBytesArrive)
 {
     VirtualUnit unit;
     open(unit);
-    unit.InjectBytes(Bytes(300, 0));
+    unit.injectBytes(Bytes(300, 0));
     EXPECT_EQ(readFor(1s), Bytes(300, 0));
 }
 
@@ -246,14 +246,14 @@ TEST_F(VirtualUnitTest, UnplugRemovesTheDevice)
     VirtualUnit unit;
     open(unit);
     send({0xFA, 0x41});
-    unit.Unplug();
+    unit.unplug();
     std::uint8_t buf[1024];
     int r = 0;
     const auto end = Clock::now() + 10s;
-    while ((r = port.Read(buf, sizeof buf)) >= 0 && Clock::now() < end) {
+    while ((r = port.read(buf, sizeof buf)) >= 0 && Clock::now() < end) {
     }
     EXPECT_EQ(r, -1);
-    EXPECT_TRUE(port.Lost());
+    EXPECT_TRUE(port.isLost());
 }
 
 } // namespace

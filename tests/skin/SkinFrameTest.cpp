@@ -39,7 +39,7 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ClearHotButton();
+        clearHotButton();
         window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         window->setObjectName(QStringLiteral("VOQ_GYVAR_CFG_APP"));
         // Made before the frame pieces, yet it must end up above them.
@@ -97,9 +97,9 @@ protected:
     QPushButton* disabledInPanel = nullptr;
 };
 
-// --------------------------------------------------------------------------------- FormResize
+// --------------------------------------------------------------------------------- layOutFrame
 
-TEST_F(Fixture, FormResizeAtDesignedSize)
+TEST_F(Fixture, LayOutFrameAtDesignedSize)
 {
     struct Expected {
         const char* name;
@@ -117,7 +117,7 @@ TEST_F(Fixture, FormResizeAtDesignedSize)
     }
 }
 
-TEST_F(Fixture, FormResizeFollowsEverySizeChange)
+TEST_F(Fixture, LayOutFrameFollowsEverySizeChange)
 {
     window->resize(600, 400);
     QTRY_COMPARE_WITH_TIMEOUT(child("ImageBr")->geometry(), QRect(592, 368, 8, 32), 5000);
@@ -129,13 +129,13 @@ TEST_F(Fixture, FormResizeFollowsEverySizeChange)
     EXPECT_EQ(child("ButtonMin")->x(), 531);
 }
 
-TEST(SkinFrame, FormResizeSkipsMissingPieces)
+TEST(SkinFrame, LayOutFrameSkipsMissingPieces)
 {
     QWidget bare;
     auto* tr = new ImageControl(&bare);
     tr->setObjectName(QStringLiteral("ImageTr"));
     tr->resize(8, 70);
-    SkinFrame::FormResize(bare, QSize(300, 200));
+    SkinFrame::layOutFrame(bare, QSize(300, 200));
     EXPECT_EQ(tr->x(), 292);
 }
 
@@ -408,7 +408,7 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
     EXPECT_EQ(ImageButton::hotButton(), button);
     image.reset();
     EXPECT_EQ(ImageButton::hotButton(), nullptr);
-    ClearHotButton();  // must not touch the destroyed button
+    clearHotButton();  // must not touch the destroyed button
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 
 namespace gyvar::testing {
 
-inline std::string bytesOf(const HeliData& d)
+inline std::string bytesOf(const UnitRecord& d)
 {
     return std::string(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size());
 }

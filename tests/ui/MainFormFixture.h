@@ -20,7 +20,7 @@ struct MainForm {
     }
 
     QWidget form;
-    Ui::VOQ_GYVAR_CFG_APP ui;
+    Ui::MainWindow ui;
 };
 
 } // namespace gyvar::test

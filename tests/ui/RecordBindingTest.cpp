@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTable.h"
 #include "config/RecordBinding.h"
 #include "ui/MainFormFixture.h"
@@ -114,16 +114,16 @@ TEST_P(RecordBindingCases, ShowAndWriteBack)
     MainForm f;
     for (const auto& s : c.before) setState(f, s.control, s.value);
 
-    HeliData rec = FactoryData;
+    UnitRecord rec = kFactoryRecord;
     for (const auto& b : c.record) rec[static_cast<std::size_t>(b.offset)] = static_cast<std::uint8_t>(b.value);
 
     const RecordBinding binding(&f.form);
-    binding.RecordToControls(rec);
+    binding.recordToControls(rec);
     for (const auto& s : c.shown) EXPECT_EQ(stateOf(f, s.control), s.value) << s.control;
 
     for (const auto& m : c.moved) setState(f, m.control, m.value);
-    HeliData out = rec;
-    binding.ControlsToRecord(out);
+    UnitRecord out = rec;
+    binding.controlsToRecord(out);
     for (const auto& b : c.stored) EXPECT_EQ(out[static_cast<std::size_t>(b.offset)], b.value) << "offset " << b.offset;
 }
 
@@ -141,12 +141,12 @@ TEST(RecordBinding, BytesOutsideTheTableSurviveUntouched)
 {
     MainForm f;
     const RecordBinding binding(&f.form);
-    HeliData rec{};
-    for (std::size_t i = 0; i < kHeliDataSize; ++i) rec[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    binding.RecordToControls(rec);
-    HeliData out = rec;
-    binding.ControlsToRecord(out);
-    for (std::size_t i = 0; i < kHeliDataSize; ++i) {
+    UnitRecord rec{};
+    for (std::size_t i = 0; i < kUnitRecordSize; ++i) rec[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    binding.recordToControls(rec);
+    UnitRecord out = rec;
+    binding.controlsToRecord(out);
+    for (std::size_t i = 0; i < kUnitRecordSize; ++i) {
         if (!isParamOffset(i)) {
             EXPECT_EQ(out[i], rec[i]) << "offset " << i;
         }
@@ -157,12 +157,12 @@ TEST(RecordBinding, FactoryRecordRoundTripsExactlyAndAllParametersAreWritten)
 {
     MainForm f;
     const RecordBinding binding(&f.form);
-    binding.RecordToControls(FactoryData);
+    binding.recordToControls(kFactoryRecord);
     // Every parameter byte, RAZO ones included, is rewritten from the controls.
-    HeliData out = FactoryData;
+    UnitRecord out = kFactoryRecord;
     for (const auto& p : kParams) out[p.offset] = 0xEE;
-    binding.ControlsToRecord(out);
-    EXPECT_EQ(out, FactoryData);
+    binding.controlsToRecord(out);
+    EXPECT_EQ(out, kFactoryRecord);
 }
 
 TEST(RecordBinding, EveryPositionOfEveryTrackBarRoundTrips)
@@ -174,10 +174,10 @@ TEST(RecordBinding, EveryPositionOfEveryTrackBarRoundTrips)
         auto* s = f.get<QSlider>(p.controls[0].data());
         for (int pos = p.min; pos <= p.max; ++pos) {
             s->setValue(pos);
-            HeliData rec = FactoryData;
-            binding.ControlsToRecord(rec);
+            UnitRecord rec = kFactoryRecord;
+            binding.controlsToRecord(rec);
             s->setValue(p.min == pos ? p.max : p.min);
-            binding.RecordToControls(rec);
+            binding.recordToControls(rec);
             EXPECT_EQ(s->value(), pos) << p.controls[0];
         }
     }
@@ -186,14 +186,14 @@ TEST(RecordBinding, EveryPositionOfEveryTrackBarRoundTrips)
 TEST(RecordBinding, FreeFunctionsBehaveAsTheBinding)
 {
     MainForm f;
-    HeliData rec = FactoryData;
+    UnitRecord rec = kFactoryRecord;
     rec[110] = 20;
     rec[233] = 3;
-    RecordToControls(&f.form, rec);
+    recordToControls(&f.form, rec);
     EXPECT_EQ(f.get<QSlider>("TravelAil")->value(), 30);
     EXPECT_TRUE(f.get<QRadioButton>("RigExtrem")->isChecked());
-    HeliData out = rec;
-    ControlsToRecord(&f.form, out);
+    UnitRecord out = rec;
+    controlsToRecord(&f.form, out);
     EXPECT_EQ(out[110], 30);
     EXPECT_EQ(out[233], 3);
 }

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <string_view>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTable.h"
 #include "sim/VirtualUnit.h"
 #include "skin/ImageControl.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Everything a pilot could see or a later pass could depend on, one line per widget, in the
 // window's own child order. Pixmap cache keys change whenever a picture is drawn or copied anew.
-QStringList snapshot(TVOQ_GYVAR_CFG_APP& window)
+QStringList snapshot(MainWindow& window)
 {
     QStringList out;
     QList<QWidget*> widgets = window.findChildren<QWidget*>();
@@ -53,9 +53,9 @@ QStringList snapshot(TVOQ_GYVAR_CFG_APP& window)
         }
         out << s;
     }
-    const HeliData edit = window.editData();
+    const UnitRecord edit = window.editRecord();
     out << QStringLiteral("EditData=") +
-               QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(edit.bytes.data()), kHeliDataSize).toHex());
+               QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(edit.bytes.data()), kUnitRecordSize).toHex());
     out << QStringLiteral("AwaitingLoad=%1 RazoMode=%2").arg(window.awaitingLoad()).arg(window.razoMode());
     return out;
 }
@@ -80,24 +80,24 @@ const char* const kServo4Rows[] = {"Label21", "Trim4", "Trim4Text", "Label38", "
 
 class EditingWindow : public WindowFixture {
 protected:
-    void idle() { window->AppIdle(); }
+    void idle() { window->onIdle(); }
 
     // A window linked to `unit`, its copy of the unit's record current and the link timer run once
     // (so the unit type, the RAZO mode and the RAZO tab are known).
     void connectTo(VirtualUnit& unit)
     {
-        makeWindow({unit.DevicePath()});
+        makeWindow({unit.devicePath()});
         ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == unit.Record(); }));
-        window->Timer1Timer();
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
+        window->onLinkTick();
     }
 
     // The unit takes `rec` (its type byte kept) and the pilot presses "Load ".
-    void loadFrom(VirtualUnit& unit, HeliData rec)
+    void loadFrom(VirtualUnit& unit, UnitRecord rec)
     {
-        rec[kUnitTypeOffset] = static_cast<std::uint8_t>(unit.Type());
-        unit.SetRecord(rec);
-        ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == rec; }));
+        rec[kUnitTypeOffset] = static_cast<std::uint8_t>(unit.type());
+        unit.setRecord(rec);
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == rec; }));
         control<QPushButton>("sbLoad")->click();
     }
 
@@ -145,7 +145,7 @@ TEST_F(EditingWindow, EveryControlShowsItsValueAndTheDeviceIndicatorFollowsTheUn
 {
     VirtualUnit unit(UnitType::Razo);
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
-    ASSERT_NO_FATAL_FAILURE(loadFrom(unit, FactoryData));
+    ASSERT_NO_FATAL_FAILURE(loadFrom(unit, kFactoryRecord));
     idle();
     ASSERT_FALSE(equalDeviceShown());
 
@@ -199,7 +199,7 @@ TEST_P(RazoBytes, CountOnlyWithARazoUnit)
 {
     VirtualUnit unit(GetParam());
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
-    ASSERT_NO_FATAL_FAILURE(loadFrom(unit, FactoryData));
+    ASSERT_NO_FATAL_FAILURE(loadFrom(unit, kFactoryRecord));
     const bool razo = GetParam() == UnitType::Razo;
     EXPECT_EQ(window->razoMode(), razo);
     auto* configs = control<QTabWidget>("Configs");
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, RazoBytes, ::testing::Values(UnitType::Type3
 
 TEST_F(EditingWindow, ResetBeforeTheFirstLoadShowsTheFactoryValues)
 {
-    HeliData other = FactoryData;
+    UnitRecord other = kFactoryRecord;
     other[122] = 3;   // 4s 90°
     other[125] = 2;   // "Rear"
     other[126] = 1;   // rotor left
@@ -240,16 +240,16 @@ TEST_F(EditingWindow, ResetBeforeTheFirstLoadShowsTheFactoryValues)
     other[110] = 77;
     struct Case {
         const char* name;
-        HeliData unitHolds;
+        UnitRecord unitHolds;
         bool indicator;
     };
-    const Case cases[] = {{"unit holds other values", other, true}, {"unit holds the factory values", FactoryData, false}};
+    const Case cases[] = {{"unit holds other values", other, true}, {"unit holds the factory values", kFactoryRecord, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VirtualUnit unit(UnitType::Razo);
-        HeliData rec = c.unitHolds;
+        UnitRecord rec = c.unitHolds;
         rec[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Razo);
-        unit.SetRecord(rec);
+        unit.setRecord(rec);
         ASSERT_NO_FATAL_FAILURE(connectTo(unit));
         idle();
         auto* configs = control<QTabWidget>("Configs");
@@ -259,7 +259,7 @@ TEST_F(EditingWindow, ResetBeforeTheFirstLoadShowsTheFactoryValues)
 
         control<QPushButton>("sbReset")->click();
         EXPECT_FALSE(window->awaitingLoad());
-        EXPECT_EQ(window->editData(), FactoryData);
+        EXPECT_EQ(window->editRecord(), kFactoryRecord);
         idle();
         EXPECT_FALSE(configs->isHidden());
         EXPECT_EQ(configs->pos(), home);  // the slide ends where it started
@@ -275,11 +275,11 @@ TEST_F(EditingWindow, ResetBeforeTheFirstLoadShowsTheFactoryValues)
         EXPECT_EQ(control<QSlider>("StickRevPit")->value(), 1);
         EXPECT_EQ(control<QSlider>("StickRevYaw")->value(), 0);
         EXPECT_EQ(control<QLabel>("TravelAilText")->text(), QStringLiteral("100"));
-        EXPECT_EQ(window->editData(), FactoryData);  // the pass wrote back exactly the factory bytes
+        EXPECT_EQ(window->editRecord(), kFactoryRecord);  // the pass wrote back exactly the factory bytes
         EXPECT_EQ(equalDeviceShown(), c.indicator);
         // Nothing went to the unit.
-        EXPECT_EQ(window->receiver().DeviceData(), rec);
-        EXPECT_TRUE(unit.Saves().empty());
+        EXPECT_EQ(window->receiveThread().deviceRecord(), rec);
+        EXPECT_TRUE(unit.saves().empty());
     }
 }
 
@@ -296,11 +296,11 @@ TEST_F(EditingWindow, ButtonsFollowTheLinkAndTheFirstLoad)
         EXPECT_EQ(control("sbExport")->isEnabled(), e.exportFile);
     };
     VirtualUnit unit(UnitType::Type3D);
-    HeliData other = FactoryData;
+    UnitRecord other = kFactoryRecord;
     other[191] = 4;
     other[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Type3D);
-    unit.SetRecord(other);
-    makeWindow({unit.DevicePath()});
+    unit.setRecord(other);
+    makeWindow({unit.devicePath()});
     idle();
     {
         SCOPED_TRACE("no link");
@@ -308,12 +308,12 @@ TEST_F(EditingWindow, ButtonsFollowTheLinkAndTheFirstLoad)
         EXPECT_FALSE(equalDeviceShown());
     }
     ASSERT_TRUE(scanAndConnect());
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == other; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == other; }));
     idle();
     {
         SCOPED_TRACE("connected, nothing loaded yet");
         check({true, true, false, true, false});
-        EXPECT_FALSE(equalDeviceShown());  // EditData differs, but nothing has been loaded
+        EXPECT_FALSE(equalDeviceShown());  // editRecord_ differs, but nothing has been loaded
     }
     control<QPushButton>("sbLoad")->click();
     idle();
@@ -341,7 +341,7 @@ TEST_F(EditingWindow, OutOfRangeBytesAreClampedAndWrittenBackWithinOneIdlePass)
         {130, 2, 0, "AuxTailGyro", 1},          {233, 7, 0, "RigOff", 1},
         {239, 0xFF, 2, "RigidWithdraw", 2},     {236, 100, 22, "RigidAgility", 22},
     };
-    HeliData rec = FactoryData;
+    UnitRecord rec = kFactoryRecord;
     for (const Case& c : cases) rec[c.offset] = c.raw;
     rec[123] = 0xFF;  // every servo reversed, unused bits set
     rec[92] = 0xF0;   // only unused bits set
@@ -351,11 +351,11 @@ TEST_F(EditingWindow, OutOfRangeBytesAreClampedAndWrittenBackWithinOneIdlePass)
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
     ASSERT_NO_FATAL_FAILURE(loadFrom(unit, rec));
     rec[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Razo);
-    EXPECT_EQ(window->editData(), rec);  // before the pass: the bytes as loaded
+    EXPECT_EQ(window->editRecord(), rec);  // before the pass: the bytes as loaded
 
     idle();
-    const HeliData after = window->editData();
-    HeliData expected = rec;
+    const UnitRecord after = window->editRecord();
+    UnitRecord expected = rec;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         expected[c.offset] = c.stored;
@@ -402,37 +402,37 @@ TEST_F(EditingWindow, OrientationAndRotorPicturesFollowTheRadios)
 TEST_F(EditingWindow, CopyAndPasteStayHiddenAndTheBufferKeepsTheFactoryRecord)
 {
     VirtualUnit unit(UnitType::Razo);
-    HeliData other = FactoryData;
+    UnitRecord other = kFactoryRecord;
     other[229] = 4;
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
     for (const char* name : {"sbCopy", "sbPaste", "Label50", "Image10", "EqualBuffer"}) EXPECT_FALSE(shown(name)) << name;
     ASSERT_NO_FATAL_FAILURE(loadFrom(unit, other));
     control<QSlider>("TrimEle")->setValue(-40);
     idle();
-    const HeliData edited = window->editData();
+    const UnitRecord edited = window->editRecord();
     control<QPushButton>("sbCopy")->click();
     control<QPushButton>("sbPaste")->click();
     idle();
-    EXPECT_EQ(window->editData(), edited);
-    EXPECT_EQ(window->bufferData(), FactoryData);
+    EXPECT_EQ(window->editRecord(), edited);
+    EXPECT_EQ(window->bufferRecord(), kFactoryRecord);
     control<QPushButton>("sbReset")->click();
     idle();
-    EXPECT_EQ(window->bufferData(), FactoryData);
+    EXPECT_EQ(window->bufferRecord(), kFactoryRecord);
     for (const char* name : {"sbCopy", "sbPaste", "Label50", "Image10", "EqualBuffer"}) EXPECT_FALSE(shown(name)) << name;
 }
 
 TEST_F(EditingWindow, AnIdlePassOverAnUpToDateWindowChangesNothing)
 {
     VirtualUnit unit(UnitType::Razo);
-    makeWindow({unit.DevicePath()});
+    makeWindow({unit.devicePath()});
     // Each step brings the window into another state; in every one, the first pass brings it up to
     // date and a second pass must leave every widget exactly as it was.
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"fresh window, no link", [] {}},
         {"connected", [&] {
              ASSERT_TRUE(scanAndConnect());
-             ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == unit.Record(); }));
-             window->Timer1Timer();
+             ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
+             window->onLinkTick();
          }},
         {"loaded, pages shown", [&] { control<QPushButton>("sbLoad")->click(); }},
         {"edited", [&] {
@@ -466,7 +466,7 @@ TEST_F(EditingWindow, TheIdlePassRunsFromTheEventLoopAndAQuietWindowStaysQuiet)
     control<QSlider>("TravelPit")->setValue(111);
     ASSERT_TRUE(runLoopUntil([&] { return control<QLabel>("TravelPitText")->text() == QStringLiteral("111"); }));
     ASSERT_TRUE(runLoopUntil([&] { return equalDeviceShown(); }));
-    EXPECT_EQ(window->editData()[109], 111);
+    EXPECT_EQ(window->editRecord()[109], 111);
 
     // A quiet, connected window with its pages shown: the loop wakes for the link timer and little
     // else. A pass that kept waking it would spin thousands of times in two seconds.

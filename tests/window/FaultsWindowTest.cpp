@@ -37,10 +37,10 @@ namespace {
 
 
 // Watches the receive thread from the side, every millisecond: the lowest link state it passed
-// through and whether DeviceData was ever anything but the records allowed.
+// through and whether deviceRecord was ever anything but the records allowed.
 class LinkSampler {
 public:
-    LinkSampler(TComPortRead& receiver, std::vector<HeliData> allowed)
+    LinkSampler(ReceiveThread& receiver, std::vector<UnitRecord> allowed)
         : receiver_(receiver), allowed_(std::move(allowed)), thread_([this] { run(); })
     {
     }
@@ -57,15 +57,15 @@ private:
     void run()
     {
         while (!stop_) {
-            lowest_ = std::min(lowest_.load(), receiver_.LinkState());
-            const HeliData d = receiver_.DeviceData();
+            lowest_ = std::min(lowest_.load(), receiver_.linkState());
+            const UnitRecord d = receiver_.deviceRecord();
             if (std::find(allowed_.begin(), allowed_.end(), d) == allowed_.end()) strange_ = true;
             std::this_thread::sleep_for(1ms);
         }
     }
 
-    TComPortRead& receiver_;
-    const std::vector<HeliData> allowed_;
+    ReceiveThread& receiver_;
+    const std::vector<UnitRecord> allowed_;
     std::atomic<bool> stop_{false};
     std::atomic<int> lowest_{3};
     std::atomic<bool> strange_{false};
@@ -74,7 +74,7 @@ private:
 
 // The save frame for `record`, written out from the parameter list: 0xFA, offset, offset - 1,
 // value, value + 1 per listed parameter, then the end bytes.
-Bytes frameFor(const HeliData& record, bool razo)
+Bytes frameFor(const UnitRecord& record, bool razo)
 {
     Bytes f{0xFA};
     for (const std::uint8_t offset : paramList(razo))
@@ -138,17 +138,17 @@ Traffic readTraffic(const Bytes& sent, const std::vector<Bytes>& asked)
 }
 
 // A record of a 3D unit with values of its own at two listed offsets.
-HeliData unitRecord(std::uint8_t trimAil, std::uint8_t trimEle)
+UnitRecord unitRecord(std::uint8_t trimAil, std::uint8_t trimEle)
 {
-    HeliData r = FactoryData;
+    UnitRecord r = kFactoryRecord;
     r[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Type3D);
     r[151] = trimAil;
     r[152] = trimEle;
     return r;
 }
 
-const HeliData kFirst = unitRecord(0x03, 0x07);
-const HeliData kSecond = unitRecord(0xFE, 0x02);
+const UnitRecord kFirst = unitRecord(0x03, 0x07);
+const UnitRecord kSecond = unitRecord(0xFE, 0x02);
 
 class FaultsWindowTest : public WindowFixture {
 protected:
@@ -225,39 +225,39 @@ class StreamNoise : public FaultsWindowTest, public ::testing::WithParamInterfac
 TEST_P(StreamNoise, LeavesTheRecordAloneAndTheLinkComesBack)
 {
     VirtualUnit unit(UnitType::Type3D);
-    unit.SetRecord(kFirst);
-    connectTo({unit.DevicePath()});
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == kFirst; }));
-    const std::uint64_t keepAlives = window->receiver().KeepAliveCount();
-    const std::size_t from = unit.Received().size();
-    const std::size_t records = unit.RecordsSent();
+    unit.setRecord(kFirst);
+    connectTo({unit.devicePath()});
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == kFirst; }));
+    const std::uint64_t keepAlives = window->receiveThread().keepAliveCount();
+    const std::size_t from = unit.received().size();
+    const std::size_t records = unit.recordsSent();
 
     {
-        LinkSampler sampler(window->receiver(), {kFirst});
-        unit.InjectBytes(GetParam().bytes);
+        LinkSampler sampler(window->receiveThread(), {kFirst});
+        unit.injectBytes(GetParam().bytes);
         // The burst is through once two more whole records have gone out after it.
-        ASSERT_TRUE(unit.WaitForRecords(records + 3, 20000ms));
-        ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 3; }, 15000));
+        ASSERT_TRUE(unit.waitForRecords(records + 3, 20000ms));
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }, 15000));
         sampler.stop();
         EXPECT_TRUE(sampler.onlyAllowedRecords());
         if (GetParam().noDevice) {
             EXPECT_EQ(sampler.lowestState(), 1);
         }
         if (GetParam().pokesTheUnit) {
-            EXPECT_GT(window->receiver().KeepAliveCount(), keepAlives);
-            const Bytes sent = unit.Received();
+            EXPECT_GT(window->receiveThread().keepAliveCount(), keepAlives);
+            const Bytes sent = unit.received();
             EXPECT_NE(std::find(sent.begin() + static_cast<std::ptrdiff_t>(from), sent.end(), 0xF8), sent.end());
         }
     }
 
     // The program is still the pilot's: the link timer says so and Load takes the unit's record.
-    window->Timer1Timer();
+    window->onLinkTick();
     EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(3));
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), kFirst);
-    const Traffic t = readTraffic(unit.Received(), {});
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), kFirst);
+    const Traffic t = readTraffic(unit.received(), {});
     EXPECT_TRUE(t.clean) << t.why;
-    EXPECT_TRUE(unit.Saves().empty());
+    EXPECT_TRUE(unit.saves().empty());
     destroyWindow();
 }
 
@@ -268,30 +268,30 @@ INSTANTIATE_TEST_SUITE_P(Bursts, StreamNoise, ::testing::ValuesIn(noiseCases()),
 
 class WrongLengthRecords : public FaultsWindowTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(WrongLengthRecords, NeverReachDeviceDataNorLoad)
+TEST_P(WrongLengthRecords, NeverReachDeviceRecordNorLoad)
 {
     VirtualUnit unit(UnitType::Type3D);
-    unit.SetRecord(kFirst);
-    connectTo({unit.DevicePath()});
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == kFirst; }));
+    unit.setRecord(kFirst);
+    connectTo({unit.devicePath()});
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == kFirst; }));
 
     {
-        LinkSampler sampler(window->receiver(), {kFirst});
-        unit.SetRecordDataBytes(GetParam());
-        unit.SetRecord(kSecond);
-        ASSERT_TRUE(unit.WaitForRecords(unit.RecordsSent() + 4, 20000ms));
+        LinkSampler sampler(window->receiveThread(), {kFirst});
+        unit.setRecordDataBytes(GetParam());
+        unit.setRecord(kSecond);
+        ASSERT_TRUE(unit.waitForRecords(unit.recordsSent() + 4, 20000ms));
         pumpFor(100);
         sampler.stop();
         EXPECT_TRUE(sampler.onlyAllowedRecords());
     }
     // Load takes the last whole record, never a broken one.
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), kFirst);
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), kFirst);
 
-    unit.SetRecordDataBytes(VirtualUnit::kRecordDataBytes);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == kSecond; }, 15000));
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), kSecond);
+    unit.setRecordDataBytes(VirtualUnit::kRecordDataBytes);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == kSecond; }, 15000));
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), kSecond);
     destroyWindow();
 }
 
@@ -301,22 +301,22 @@ INSTANTIATE_TEST_SUITE_P(HalfBytes, WrongLengthRecords, ::testing::Values(511, 5
 TEST_F(FaultsWindowTest, LoadTakesOneWholeRecordWhileTheUnitChangesItsRecordEveryTime)
 {
     VirtualUnit unit(UnitType::Type3D);
-    unit.SetRecord(kFirst);
-    unit.SetBytesPerSecond(20000);
-    connectTo({unit.DevicePath()});
+    unit.setRecord(kFirst);
+    unit.setBytesPerSecond(20000);
+    connectTo({unit.devicePath()});
 
     std::atomic<bool> stop{false};
     std::thread flipper([&] {
         for (std::size_t n = 0; !stop; ++n) {
-            unit.SetRecord(n % 2 == 0 ? kSecond : kFirst);
-            unit.WaitForRecords(unit.RecordsSent() + 1, 1000ms);
+            unit.setRecord(n % 2 == 0 ? kSecond : kFirst);
+            unit.waitForRecords(unit.recordsSent() + 1, 1000ms);
         }
     });
     int seenFirst = 0;
     int seenSecond = 0;
     for (int i = 0; i < 300; ++i) {
-        window->sbLoadClick();
-        const HeliData e = window->editData();  // before any idle pass touches it
+        window->loadFromUnit();
+        const UnitRecord e = window->editRecord();  // before any idle pass touches it
         if (e == kFirst) ++seenFirst;
         else if (e == kSecond) ++seenSecond;
         else ADD_FAILURE() << "Load " << i << " took a record the unit never sent";
@@ -345,31 +345,31 @@ TEST_P(CablePulledDuringASave, EndsTheSaveAndTheProgramAndTheUnitKeepsItsRecord)
     // Three blind stops and a pause before every byte give the puller time to act between bytes.
     settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=25\nRxTx=3\n";
     VirtualUnit unit(UnitType::Type3D);
-    unit.SetRecord(kFirst);
-    connectTo({unit.DevicePath()});
-    window->sbLoadClick();
+    unit.setRecord(kFirst);
+    connectTo({unit.devicePath()});
+    window->loadFromUnit();
     control<QSlider>("TrimAil")->setValue(-1);
-    ASSERT_TRUE(pumpUntil([&] { return window->editData()[151] == 0xFF; }));
-    const HeliData edit = window->editData();
-    const std::size_t from = unit.Received().size();
+    ASSERT_TRUE(pumpUntil([&] { return window->editRecord()[151] == 0xFF; }));
+    const UnitRecord edit = window->editRecord();
+    const std::size_t from = unit.received().size();
 
     std::thread puller;
     if (GetParam().afterBytes == 0) {
         // The first message pumped by the save comes before its pause and its first stop byte.
-        QTimer::singleShot(0, window.get(), [&] { unit.Unplug(); });
+        QTimer::singleShot(0, window.get(), [&] { unit.unplug(); });
     } else {
         puller = std::thread([&] {
-            if (unit.WaitForReceived(from + GetParam().afterBytes, 30000ms)) unit.Unplug();
+            if (unit.waitForReceived(from + GetParam().afterBytes, 30000ms)) unit.unplug();
         });
     }
     {
         const Watchdog watch("a save whose cable is pulled", 60s);
-        window->sbSaveClick();
+        window->saveToUnit();
     }
     if (puller.joinable()) puller.join();
 
-    EXPECT_TRUE(window->linkPort().Lost());
-    EXPECT_FALSE(window->receiver().Paused());
+    EXPECT_TRUE(window->linkPort().isLost());
+    EXPECT_FALSE(window->receiveThread().isPaused());
     EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
     // No error for the pilot to dismiss: the window is going away.
     EXPECT_FALSE(msgBox->isVisible()) << msgBox->label()->text().toStdString();
@@ -378,9 +378,9 @@ TEST_P(CablePulledDuringASave, EndsTheSaveAndTheProgramAndTheUnitKeepsItsRecord)
 
     // The unit applied nothing: no whole frame reached it, and what it got is a clean beginning
     // of the frame the pilot saved.
-    for (const auto& s : unit.Saves()) EXPECT_FALSE(s.accepted);
-    EXPECT_EQ(unit.Record(), kFirst);
-    const Bytes sent = unit.Received();
+    for (const auto& s : unit.saves()) EXPECT_FALSE(s.accepted);
+    EXPECT_EQ(unit.record(), kFirst);
+    const Bytes sent = unit.received();
     const Traffic t = readTraffic(sent, {frameFor(edit, false)});
     EXPECT_TRUE(t.clean) << t.why;
     EXPECT_EQ(t.frames, 0u);
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, CablePulledDuringASave,
 // it receives is kept.
 class SilentAfterStop {
 public:
-    explicit SilentAfterStop(const HeliData& record) : record_(record), thread_([this] { run(); }) {}
+    explicit SilentAfterStop(const UnitRecord& record) : record_(record), thread_([this] { run(); }) {}
     ~SilentAfterStop()
     {
         stop_ = true;
@@ -411,7 +411,7 @@ public:
     }
     const std::string& path() const { return pty_.slavePath(); }
     bool stopped() const { return stopped_.load(); }
-    void wake(const HeliData& record)
+    void wake(const UnitRecord& record)
     {
         const std::lock_guard lock(m_);
         record_ = record;
@@ -429,7 +429,7 @@ private:
         bool streaming = false;
         while (!stop_) {
             const Bytes in = pty_.read(1, 20ms);
-            HeliData record;
+            UnitRecord record;
             {
                 const std::lock_guard lock(m_);
                 const bool fresh = !in.empty();
@@ -456,7 +456,7 @@ private:
 
     test::PtyPair pty_;
     mutable std::mutex m_;
-    HeliData record_;
+    UnitRecord record_;
     Bytes received_;
     bool awake_ = false;
     std::atomic<bool> answer_{false};
@@ -469,34 +469,34 @@ TEST_F(FaultsWindowTest, UnitThatFallsSilentAfterTheHandshakeLeavesTheProgramWai
 {
     SilentAfterStop unit(kFirst);
     connectTo({unit.path()});
-    window->sbLoadClick();
+    window->loadFromUnit();
     control<QSlider>("TrimEle")->setValue(3);
-    ASSERT_TRUE(pumpUntil([&] { return window->editData()[152] == 3; }));
-    const HeliData edit = window->editData();
+    ASSERT_TRUE(pumpUntil([&] { return window->editRecord()[152] == 3; }));
+    const UnitRecord edit = window->editRecord();
 
     {
         const Watchdog watch("a save to a unit that fell silent", 60s);
-        window->sbSaveClick();
+        window->saveToUnit();
     }
     EXPECT_TRUE(unit.stopped());
-    EXPECT_FALSE(window->receiver().Paused());
+    EXPECT_FALSE(window->receiveThread().isPaused());
 
     // Nothing comes back: the link falls to "No Device", and Load and Save are off meanwhile.
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 1; }, 15000));
-    window->Timer1Timer();
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 1; }, 15000));
+    window->onLinkTick();
     EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(1));
     EXPECT_FALSE(control<QPushButton>("sbLoad")->isEnabled());
     EXPECT_FALSE(control<QPushButton>("sbSave")->isEnabled());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->receiver().DeviceData(), kFirst);
+    EXPECT_EQ(window->receiveThread().deviceRecord(), kFirst);
 
     // The unit comes back with the saved values, woken by the keep-alives the program keeps sending.
     unit.wake(edit);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 3; }, 15000));
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == edit; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == edit; }, 15000));
     ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), edit);
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), edit);
 
     const Traffic t = readTraffic(unit.received(), {frameFor(edit, false)});
     EXPECT_TRUE(t.clean) << t.why;
@@ -521,12 +521,12 @@ TEST_P(NotATerminal, IsSkippedByTheScan)
         node = dir.write("plain-file", std::string(600, '-')).string();
     }
     VirtualUnit unit(UnitType::Type3D);
-    unit.SetRecord(kFirst);
-    connectTo({node, unit.DevicePath()});
-    EXPECT_EQ(window->linkPort().Port(), 2);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == kFirst; }));
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), kFirst);
+    unit.setRecord(kFirst);
+    connectTo({node, unit.devicePath()});
+    EXPECT_EQ(window->linkPort().port(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == kFirst; }));
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), kFirst);
     destroyWindow();
 }
 
@@ -542,15 +542,15 @@ TEST_F(FaultsWindowTest, NotATerminalAloneIsNotFoundAndRetryStillWorks)
     const std::string link = dir.file("link").string();
     std::filesystem::create_symlink("/dev/null", link);
     makeWindow({link});
-    window->sbScanPortClick();
+    window->scanForCable();
     ASSERT_TRUE(msgBox->isVisible());
     EXPECT_EQ(msgBox->label()->text(), QStringLiteral("VOQ Link Line not found."));
     EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
-    EXPECT_FALSE(window->linkPort().Active());
+    EXPECT_FALSE(window->linkPort().isOpen());
 
     VirtualUnit unit(UnitType::Type3D);
     std::filesystem::remove(link);
-    std::filesystem::create_symlink(unit.DevicePath(), link);
+    std::filesystem::create_symlink(unit.devicePath(), link);
     ASSERT_TRUE(scanAndConnect());
     destroyWindow();
 }
@@ -573,21 +573,21 @@ TEST_F(FaultsWindowTest, PortThatFailsItsSetUpAfterAnsweringLeavesRetry)
     makeWindow({link.string()});
     {
         const Watchdog watch("a scan whose link set-up fails", 60s);
-        window->sbScanPortClick();
+        window->scanForCable();
     }
     answerer.join();
 
     ASSERT_TRUE(msgBox->isVisible());
-    EXPECT_FALSE(msgBox->timerAutoHide()->isActive());
+    EXPECT_FALSE(msgBox->autoHideTimer()->isActive());
     EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
-    EXPECT_FALSE(window->linkPort().Active());
-    window->Timer1Timer();
+    EXPECT_FALSE(window->linkPort().isOpen());
+    window->onLinkTick();
     EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(0));
     EXPECT_TRUE(window->isVisible());
 
     VirtualUnit unit(UnitType::Type3D);
     std::filesystem::remove(link);
-    std::filesystem::create_symlink(unit.DevicePath(), link);
+    std::filesystem::create_symlink(unit.devicePath(), link);
     ASSERT_TRUE(scanAndConnect());
     EXPECT_FALSE(msgBox->isVisible());
     destroyWindow();
@@ -599,27 +599,27 @@ TEST_F(FaultsWindowTest, PortThatFailsItsSetUpAfterAnsweringLeavesRetry)
 TEST_F(FaultsWindowTest, SetUpThatFailsAfterThePortOpenedClosesItAndRetryConnects)
 {
     int failures = 1;
-    linkSetUp = [&](CComPort& port, int slot, int readTimeoutMs) {
+    linkSetUp = [&](SerialPort& port, int slot, int readTimeoutMs) {
         if (failures > 0) {
             // Opened, and the first line setting is refused: the unit was sent nothing yet.
             --failures;
-            port.SetPort(slot);
-            throw CComPortError("CComPort:SetActive.SetCommState failed!", EINVAL);
+            port.setPort(slot);
+            throw SerialPortError("CComPort:SetActive.SetCommState failed!", EINVAL);
         }
-        return LinkSetup::Open(port, slot, readTimeoutMs);
+        return LinkSetup::open(port, slot, readTimeoutMs);
     };
     VirtualUnit unit(UnitType::Type3D);
-    makeWindow({unit.DevicePath()});
-    window->sbScanPortClick();
+    makeWindow({unit.devicePath()});
+    window->scanForCable();
     ASSERT_TRUE(msgBox->isVisible());
     EXPECT_EQ(msgBox->label()->text(), QStringLiteral("CComPort:SetActive.SetCommState failed!"));
-    EXPECT_FALSE(window->linkPort().Active());
-    EXPECT_TRUE(window->receiver().Paused());
+    EXPECT_FALSE(window->linkPort().isOpen());
+    EXPECT_TRUE(window->receiveThread().isPaused());
     EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
 
     ASSERT_TRUE(scanAndConnect());
     EXPECT_FALSE(msgBox->isVisible());
-    EXPECT_TRUE(window->linkPort().Active());
+    EXPECT_TRUE(window->linkPort().isOpen());
     destroyWindow();
 }
 
@@ -638,11 +638,11 @@ TEST_F(FaultsWindowTest, PortWhoseOtherSideHangsUpRightAfterTheOpenClosesTheWind
         pty.unplug();
     });
     makeWindow({pty.slavePath()});
-    window->sbScanPortClick();
+    window->scanForCable();
     unitSide.join();
     EXPECT_EQ(seen, (Bytes{0xFA, 0x44, 0xFA, 0x41}));
     EXPECT_TRUE(pumpUntil([&] { return !window->isVisible(); }, 15000));
-    EXPECT_TRUE(window->linkPort().Lost());
+    EXPECT_TRUE(window->linkPort().isLost());
     destroyWindow();
 }
 

@@ -16,7 +16,7 @@
 #include <random>
 #include <set>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "config/ParamTable.h"
 #include "sim/VirtualUnit.h"
 #include "window/WindowFixture.h"
@@ -31,10 +31,10 @@ namespace {
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 // 256 bytes of anything, the header included, with a few parameters far out of range.
-HeliData scrambled()
+UnitRecord scrambled()
 {
     std::mt19937 rng(20240611);
-    HeliData d;
+    UnitRecord d;
     for (auto& b : d.bytes) b = static_cast<std::uint8_t>(rng());
     d[110] = 20;   // TravelAil below 30
     d[130] = 2;    // the hidden Aux group always shows its first button
@@ -54,11 +54,11 @@ bool isParamOffset(std::size_t off)
 
 class FilesWindow : public WindowFixture {
 protected:
-    void idle() { window->AppIdle(); }
+    void idle() { window->onIdle(); }
 
     void dismissPopup()
     {
-        msgBox->timerAutoHide()->stop();
+        msgBox->autoHideTimer()->stop();
         msgBox->hide();
     }
 
@@ -69,21 +69,21 @@ protected:
         ASSERT_TRUE(msgBox->isVisible());
         if (exact) EXPECT_EQ(msgBox->label()->text(), text);
         else EXPECT_TRUE(msgBox->label()->text().startsWith(text)) << msgBox->label()->text().toStdString();
-        EXPECT_EQ(msgBox->timerAutoHide()->isActive(), autoHide);
+        EXPECT_EQ(msgBox->autoHideTimer()->isActive(), autoHide);
         if (autoHide) {
-            EXPECT_EQ(msgBox->timerAutoHide()->interval(), 3000);
+            EXPECT_EQ(msgBox->autoHideTimer()->interval(), 3000);
         }
         const QPoint at = msgBox->pos();
-        msgBox->PointAt(control("sbImport"));
+        msgBox->pointAt(control("sbImport"));
         EXPECT_EQ(msgBox->pos(), at);
     }
 
     void connectTo(VirtualUnit& unit)
     {
-        makeWindow({unit.DevicePath()});
+        makeWindow({unit.devicePath()});
         ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == unit.Record(); }));
-        window->Timer1Timer();
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
+        window->onLinkTick();
         control<QPushButton>("sbLoad")->click();
         idle();
     }
@@ -95,15 +95,15 @@ TEST_F(FilesWindow, AFileOfAnyOtherSizeIsRefusedAndChangesNothing)
 {
     makeWindow({});
     idle();
-    const HeliData before = window->editData();
+    const UnitRecord before = window->editRecord();
     for (const std::size_t size : {0, 1, 255, 257, 300}) {
         SCOPED_TRACE(size);
         const fs::path p = files.write("wrong.cfg", std::string(size, '\x07'));
         window->importFrom(q(p));
         ASSERT_NO_FATAL_FAILURE(expectPopup(QStringLiteral("File format error!"), true, false));
-        EXPECT_EQ(window->editData(), before);
+        EXPECT_EQ(window->editRecord(), before);
         idle();
-        EXPECT_EQ(window->editData(), before);
+        EXPECT_EQ(window->editRecord(), before);
         EXPECT_TRUE(window->awaitingLoad());
         EXPECT_TRUE(control("Configs")->isHidden());
         dismissPopup();
@@ -113,44 +113,44 @@ TEST_F(FilesWindow, AFileOfAnyOtherSizeIsRefusedAndChangesNothing)
 TEST_F(FilesWindow, Any256BytesAreTakenWholeAndTheNextPassClampsTheParameters)
 {
     makeWindow({});
-    const HeliData file = scrambled();  // its header is noise: only the size counts
+    const UnitRecord file = scrambled();  // its header is noise: only the size counts
     const fs::path p = files.write("any.cfg", bytesOf(file));
     window->importFrom(q(p));
     ASSERT_NO_FATAL_FAILURE(expectPopup(QStringLiteral("Config import OK!"), true, true));
-    EXPECT_EQ(window->editData(), file);  // all 256 bytes, before any idle pass
+    EXPECT_EQ(window->editRecord(), file);  // all 256 bytes, before any idle pass
     EXPECT_FALSE(window->awaitingLoad());
 
     idle();
-    const HeliData after = window->editData();
+    const UnitRecord after = window->editRecord();
     EXPECT_EQ(after[110], 30);
     EXPECT_EQ(after[130], 0);
     EXPECT_EQ(after[233], 0);
     EXPECT_EQ(after[191], 10);
     EXPECT_EQ(control<QSlider>("TravelAil")->value(), 30);
     EXPECT_TRUE(control<QRadioButton>("RigOff")->isChecked());
-    for (std::size_t off = 0; off < kHeliDataSize; ++off)
+    for (std::size_t off = 0; off < kUnitRecordSize; ++off)
         if (!isParamOffset(off)) {
             EXPECT_EQ(after[off], file[off]) << "offset " << off;
         }
     EXPECT_FALSE(control("Configs")->isHidden());  // the pages slid in
     // Bytes the controls can show come back unchanged.
-    HeliData plain = FactoryData;
+    UnitRecord plain = kFactoryRecord;
     plain[151] = 0x83;  // TrimAil -125
     plain[188] = 3;     // HaltDelay 9
     window->importFrom(q(files.write("plain.cfg", bytesOf(plain))));
     idle();
-    EXPECT_EQ(window->editData(), plain);
+    EXPECT_EQ(window->editRecord(), plain);
     EXPECT_EQ(control<QLabel>("HaltDelayText")->text(), QStringLiteral("9"));
 }
 
 TEST_F(FilesWindow, AFileThatCannotBeReadIsToldAndTheRecordStays)
 {
     makeWindow({});
-    HeliData loaded = FactoryData;
+    UnitRecord loaded = kFactoryRecord;
     loaded[191] = 5;
     window->importFrom(q(files.write("good.cfg", bytesOf(loaded))));
     idle();
-    ASSERT_EQ(window->editData(), loaded);
+    ASSERT_EQ(window->editRecord(), loaded);
     dismissPopup();
 
     fs::create_directory(files.file("folder.cfg"));
@@ -161,7 +161,7 @@ TEST_F(FilesWindow, AFileThatCannotBeReadIsToldAndTheRecordStays)
         ASSERT_NO_FATAL_FAILURE(expectPopup(QStringLiteral("Cannot read the file: "), false, false));
         EXPECT_NE(msgBox->label()->text(), QStringLiteral("Cannot read the file: "));  // with the reason
         idle();
-        EXPECT_EQ(window->editData(), loaded);
+        EXPECT_EQ(window->editRecord(), loaded);
         dismissPopup();
     }
 }
@@ -180,25 +180,25 @@ TEST_P(ExportByUnit, WritesTheListInForceAndZeroElsewhereOverALongerFile)
         control<QSlider>(name)->setValue(7);
     control<QSlider>("TrimEle")->setValue(-3);
     idle();
-    const HeliData edit = window->editData();
+    const UnitRecord edit = window->editRecord();
     for (std::size_t off : {224u, 225u, 233u, 236u, 237u, 238u, 239u}) ASSERT_NE(edit[off], 0) << off;
 
     const fs::path p = files.write("out.cfg", std::string(300, '\x55'));
     window->exportTo(q(p));
     ASSERT_NO_FATAL_FAILURE(expectPopup(QStringLiteral("Export to file OK!"), true, true));
     const std::string written = readAll(p);
-    ASSERT_EQ(written.size(), kHeliDataSize);
+    ASSERT_EQ(written.size(), kUnitRecordSize);
     EXPECT_EQ(written.substr(0, kConfigHeader.size() + 1), std::string(kConfigHeader) + '\0');
     std::set<std::size_t> expected;
     for (const std::uint8_t off : paramList(razo)) expected.insert(off);
-    for (std::size_t off = kConfigHeader.size(); off < kHeliDataSize; ++off) {
+    for (std::size_t off = kConfigHeader.size(); off < kUnitRecordSize; ++off) {
         const auto byte = static_cast<std::uint8_t>(written[off]);
         EXPECT_EQ(byte, expected.count(off) ? edit[off] : 0) << "offset " << off;
     }
     // What was written reads back as the record that was exported.
     window->importFrom(q(p));
     idle();
-    for (const std::uint8_t off : paramList(razo)) EXPECT_EQ(window->editData()[off], edit[off]) << int(off);
+    for (const std::uint8_t off : paramList(razo)) EXPECT_EQ(window->editRecord()[off], edit[off]) << int(off);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, ExportByUnit, ::testing::Values(UnitType::Type3D, UnitType::Razo),
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, ExportByUnit, ::testing::Values(UnitType::Ty
 TEST_F(FilesWindow, AFailedExportIsToldAndLeavesTheOldFile)
 {
     makeWindow({});
-    window->importFrom(q(files.write("seed.cfg", bytesOf(FactoryData))));
+    window->importFrom(q(files.write("seed.cfg", bytesOf(kFactoryRecord))));
     idle();
     dismissPopup();
     struct Case {
@@ -275,8 +275,8 @@ TEST_F(FilesWindow, AFailedExportIsToldAndLeavesTheOldFile)
 TEST_F(FilesWindow, AnErrorRightAfterASuccessStaysUntilDismissed)
 {
     makeWindow({});
-    window->importFrom(q(files.write("good.cfg", bytesOf(FactoryData))));
-    ASSERT_TRUE(msgBox->timerAutoHide()->isActive());
+    window->importFrom(q(files.write("good.cfg", bytesOf(kFactoryRecord))));
+    ASSERT_TRUE(msgBox->autoHideTimer()->isActive());
     // Within the 3 s of the success message: the error must not go with its timer.
     window->importFrom(q(files.write("short.cfg", std::string(255, '\0'))));
     ASSERT_NO_FATAL_FAILURE(expectPopup(QStringLiteral("File format error!"), true, false));

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "support/FileBytes.h"
 #include "window/WindowFixture.h"
 
@@ -14,7 +14,7 @@ using namespace gyvar::testing;
 
 namespace {
 
-HeliData withTravelAil(HeliData d, std::uint8_t v)
+UnitRecord withTravelAil(UnitRecord d, std::uint8_t v)
 {
     d[110] = v;
     return d;
@@ -36,15 +36,15 @@ protected:
 TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
 {
     VirtualUnit unit(UnitType::Razo);
-    HeliData unitRecord = withTravelAil(FactoryData, 90);
+    UnitRecord unitRecord = withTravelAil(kFactoryRecord, 90);
     unitRecord[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Razo);
-    unit.SetRecord(unitRecord);
-    makeWindow({unit.DevicePath()});
+    unit.setRecord(unitRecord);
+    makeWindow({unit.devicePath()});
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_TRUE(scanAndConnect());
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == unitRecord; }));
-    const std::size_t sentBefore = unit.Received().size();
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unitRecord; }));
+    const std::size_t sentBefore = unit.received().size();
 
     // Load, then one drag of the aileron travel through several positions, with idle passes between.
     control<QPushButton>("sbLoad")->click();
@@ -66,22 +66,22 @@ TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
     control<QPushButton>("sbReset")->click();
     pumpFor(50);
     TempDir files;
-    window->importFrom(QString::fromStdString(files.write("a.cfg", bytesOf(withTravelAil(FactoryData, 40))).string()));
+    window->importFrom(QString::fromStdString(files.write("a.cfg", bytesOf(withTravelAil(kFactoryRecord, 40))).string()));
     pumpFor(50);
     ASSERT_EQ(travelAil(), 40);
 
-    HeliData dragged = withTravelAil(unitRecord, 120);
-    HeliData switched = dragged;
+    UnitRecord dragged = withTravelAil(unitRecord, 120);
+    UnitRecord switched = dragged;
     switched[92] = static_cast<std::uint8_t>(switched[92] | 1);
-    const HeliData expected[] = {FactoryData, unitRecord, dragged, switched, FactoryData,
-                                 withTravelAil(FactoryData, 40)};
+    const UnitRecord expected[] = {kFactoryRecord, unitRecord, dragged, switched, kFactoryRecord,
+                                 withTravelAil(kFactoryRecord, 40)};
     const int last = static_cast<int>(std::size(expected)) - 1;
 
     // Back to the very start, one step a key press; one more press changes nothing.
     for (int i = last - 1; i >= -1; --i) {
         undo();
         SCOPED_TRACE(i);
-        EXPECT_EQ(window->editData(), expected[std::max(i, 0)]);
+        EXPECT_EQ(window->editRecord(), expected[std::max(i, 0)]);
         EXPECT_EQ(travelAil(), expected[std::max(i, 0)][110]);
     }
     // Forward again with both redo keys.
@@ -89,7 +89,7 @@ TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
         SCOPED_TRACE(i);
         if (i % 2 == 0) key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         else key(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(window->editData(), expected[std::min(i, last)]);
+        EXPECT_EQ(window->editRecord(), expected[std::min(i, last)]);
     }
 
     // A new edit after an undo drops the steps that could have been redone.
@@ -100,11 +100,11 @@ TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(travelAil(), 77);
     undo();
-    EXPECT_EQ(window->editData(), switched);
+    EXPECT_EQ(window->editRecord(), switched);
 
     // Undo and redo never talk to the unit.
-    EXPECT_TRUE(unit.Saves().empty());
-    const std::vector<std::uint8_t> received = unit.Received();
+    EXPECT_TRUE(unit.saves().empty());
+    const std::vector<std::uint8_t> received = unit.received();
     EXPECT_EQ(std::count(received.begin() + static_cast<std::ptrdiff_t>(sentBefore), received.end(), std::uint8_t{0xF7}), 0);
     EXPECT_EQ(std::count(received.begin() + static_cast<std::ptrdiff_t>(sentBefore), received.end(), std::uint8_t{0xFA}), 0);
 }

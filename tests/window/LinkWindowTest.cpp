@@ -28,7 +28,7 @@
 #include <thread>
 
 #include "config/ParamTable.h"
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 #include "link/PortSlots.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
@@ -95,7 +95,7 @@ protected:
 
 
 // The block a save must put on the line after the handshake, written out from the parameter list.
-Bytes expectedBlock(const HeliData& record, bool razo)
+Bytes expectedBlock(const UnitRecord& record, bool razo)
 {
     Bytes block{0xFA};
     for (const std::uint8_t offset : paramList(razo)) {
@@ -110,7 +110,7 @@ Bytes expectedBlock(const HeliData& record, bool razo)
 
 Bytes sentSince(const VirtualUnit& unit, std::size_t from)
 {
-    const Bytes all = unit.Received();
+    const Bytes all = unit.received();
     return from < all.size() ? Bytes(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()) : Bytes{};
 }
 
@@ -122,9 +122,9 @@ std::size_t leadingStops(const Bytes& sent)
     return n;
 }
 
-bool equalAtListed(const HeliData& a, const HeliData& b, bool razo)
+bool equalAtListed(const UnitRecord& a, const UnitRecord& b, bool razo)
 {
-    return !RecordsDiffer(a, b, razo);
+    return !recordsDiffer(a, b, razo);
 }
 
 class LinkWindowTest : public WindowFixture {
@@ -141,14 +141,14 @@ protected:
     // The window on `unit` alone, scanned, connected and with its buttons up to date.
     void connectTo(const VirtualUnit& unit)
     {
-        makeWindow({unit.DevicePath()});
+        makeWindow({unit.devicePath()});
         ASSERT_TRUE(scanAndConnect());
         ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
     }
 
     void loadAndSettle()
     {
-        window->sbLoadClick();
+        window->loadFromUnit();
         ASSERT_TRUE(pumpUntil([&] { return control<QWidget>("Configs")->isVisible(); }));
         pumpFor(50);
     }
@@ -156,9 +156,9 @@ protected:
     // Where the popup stands when it points at `at` with `text`.
     QPoint popupPlaceFor(const QString& text, QWidget* at)
     {
-        TFormMsgBox reference;
-        reference.ShowText(text);
-        reference.PointAt(at);
+        MessagePopup reference;
+        reference.showText(text);
+        reference.pointAt(at);
         return reference.pos();
     }
 
@@ -170,9 +170,9 @@ protected:
 TEST_F(LinkWindowTest, CableOnTheFirstSlotIsFoundWithTheBarAtOneThirtySecond)
 {
     VirtualUnit unit(UnitType::Type3D);
-    makeWindow({unit.DevicePath()});
+    makeWindow({unit.devicePath()});
     auto* bar = control<QFrame>("ScanProgressBar");
-    WidthLog log(control<QWidget>("ScanProgress"), [&] { return unit.Received().size(); });
+    WidthLog log(control<QWidget>("ScanProgress"), [&] { return unit.received().size(); });
 
     ASSERT_TRUE(scanAndConnect());
 
@@ -186,14 +186,14 @@ TEST_F(LinkWindowTest, CableOnTheFirstSlotIsFoundWithTheBarAtOneThirtySecond)
     ASSERT_EQ(i + 2, log.entries.size()) << ::testing::PrintToString(widths);
     EXPECT_EQ(log.entries[i + 1].width, bar->width() - 2);
     EXPECT_GE(log.entries[i + 1].note, 2u);
-    const Bytes sent = unit.Received();
+    const Bytes sent = unit.received();
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), (Bytes{0xFA, 0x44, 0xFA, 0x41}));
     EXPECT_EQ(control<QWidget>("ScanProgress")->width(), bar->width() - 2);
 
-    EXPECT_TRUE(window->linkPort().Active());
-    EXPECT_EQ(window->linkPort().Port(), 1);
-    EXPECT_EQ(window->linkPort().Baudrate(), 19200u);
+    EXPECT_TRUE(window->linkPort().isOpen());
+    EXPECT_EQ(window->linkPort().port(), 1);
+    EXPECT_EQ(window->linkPort().baudRate(), 19200u);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(control<QWidget>("LabelScan")->isVisible());
     EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
@@ -214,11 +214,11 @@ TEST_F(LinkWindowTest, CableOnTheLastSlotIsFoundAfterThirtyPortsThatDoNotAnswer)
         }
     }
     VirtualUnit unit(UnitType::Type3A);
-    ports.push_back(unit.DevicePath());
+    ports.push_back(unit.devicePath());
     makeWindow(ports);
 
     ASSERT_TRUE(scanAndConnect());
-    EXPECT_EQ(window->linkPort().Port(), 31);
+    EXPECT_EQ(window->linkPort().port(), 31);
     ASSERT_TRUE(pumpUntil([&] { return control<QLabel>("Type")->text() == QStringLiteral("3A"); }));
     // Every silent port was really probed on the way.
     for (auto& pty : silent) EXPECT_EQ(pty->read(2, 2000ms), (Bytes{0xFA, 0x44})) << pty->slavePath();
@@ -235,7 +235,7 @@ TEST_F(LinkWindowTest, NoCableTriesAllSlotsAndSaysSoAtRetry)
     auto* retry = control<QPushButton>("sbScanPort");
     WidthLog log(control<QWidget>("ScanProgress"), nullptr);
 
-    window->sbScanPortClick();
+    window->scanForCable();
 
     std::vector<int> expected;
     for (int n = 1; n <= 31; ++n) expected.push_back(bar->width() * n / 32);
@@ -249,15 +249,15 @@ TEST_F(LinkWindowTest, NoCableTriesAllSlotsAndSaysSoAtRetry)
     EXPECT_TRUE(retry->isVisible());
     EXPECT_TRUE(retry->isEnabled());
     EXPECT_EQ(retry->text(), QStringLiteral("Retry"));
-    EXPECT_FALSE(window->linkPort().Active());
+    EXPECT_FALSE(window->linkPort().isOpen());
 
     ASSERT_TRUE(msgBox->isVisible());
     EXPECT_EQ(msgBox->label()->text(), QStringLiteral("VOQ Link Line not found."));
-    EXPECT_TRUE(msgBox->timerAutoHide()->isActive());
-    EXPECT_EQ(msgBox->timerAutoHide()->interval(), 3000);
+    EXPECT_TRUE(msgBox->autoHideTimer()->isActive());
+    EXPECT_EQ(msgBox->autoHideTimer()->interval(), 3000);
     EXPECT_EQ(msgBox->pos(), popupPlaceFor(msgBox->label()->text(), retry));
 
-    window->Timer1Timer();
+    window->onLinkTick();
     EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), common(CommonString::NoAdapter));
     EXPECT_FALSE(control<QPushButton>("sbLoad")->isEnabled());
 }
@@ -267,15 +267,15 @@ TEST_F(LinkWindowTest, RetryAfterAFailedScanFindsACableSinceAdded)
     // The port list is taken afresh at every scan; the named device appears between the two.
     const std::string link = dir.file("link").string();
     makeWindow({link});
-    window->sbScanPortClick();
+    window->scanForCable();
     ASSERT_TRUE(msgBox->isVisible());
 
     VirtualUnit unit(UnitType::Type3D);
-    std::filesystem::create_symlink(unit.DevicePath(), link);
-    window->sbScanPortClick();
+    std::filesystem::create_symlink(unit.devicePath(), link);
+    window->scanForCable();
     EXPECT_FALSE(msgBox->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 3; }));
-    EXPECT_EQ(window->linkPort().Port(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }));
+    EXPECT_EQ(window->linkPort().port(), 1);
     EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
 }
 
@@ -285,15 +285,15 @@ class NotTheCable : public LinkWindowTest, public ::testing::WithParamInterface<
 TEST_P(NotTheCable, IsPassedOver)
 {
     VirtualUnit impostor(UnitType::Type3D);
-    impostor.SetProbeReply(GetParam());
+    impostor.setProbeReply(GetParam());
     VirtualUnit unit(UnitType::Type3A);
-    makeWindow({impostor.DevicePath(), unit.DevicePath()});
+    makeWindow({impostor.devicePath(), unit.devicePath()});
 
     ASSERT_TRUE(scanAndConnect());
-    EXPECT_EQ(impostor.ProbesAnswered(), 1u);
-    EXPECT_EQ(window->linkPort().Port(), 2);
-    EXPECT_EQ(unit.ProbesAnswered(), 1u);
-    EXPECT_FALSE(impostor.Streaming());
+    EXPECT_EQ(impostor.probesAnswered(), 1u);
+    EXPECT_EQ(window->linkPort().port(), 2);
+    EXPECT_EQ(unit.probesAnswered(), 1u);
+    EXPECT_FALSE(impostor.isStreaming());
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, NotTheCable,
@@ -311,12 +311,12 @@ TEST_F(LinkWindowTest, PortHeldByAnotherProgramIsNamedInTheNotFoundMessage)
 {
     test::PtyPair pty;
     PortSlots::set({pty.slavePath()});
-    CComPort holder;
-    holder.SetPort(1);
-    ASSERT_TRUE(holder.Active());
+    SerialPort holder;
+    holder.setPort(1);
+    ASSERT_TRUE(holder.isOpen());
 
     makeWindow({pty.slavePath()});
-    window->sbScanPortClick();
+    window->scanForCable();
 
     ASSERT_TRUE(msgBox->isVisible());
     const QString text = msgBox->label()->text();
@@ -326,8 +326,8 @@ TEST_F(LinkWindowTest, PortHeldByAnotherProgramIsNamedInTheNotFoundMessage)
     EXPECT_TRUE(lines[1].contains(QString::fromStdString(pty.slavePath()))) << text.toStdString();
     EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
     // The holder keeps its port.
-    EXPECT_TRUE(holder.Active());
-    EXPECT_FALSE(holder.Lost());
+    EXPECT_TRUE(holder.isOpen());
+    EXPECT_FALSE(holder.isLost());
 }
 
 // ---- Link timer -------------------------------------------------------------------------------
@@ -352,11 +352,11 @@ TEST_F(LinkWindowTest, UnitTypeDrivesTypeTextRazoModeAndTheRazoTab)
     } cases[] = {{2, "3A"}, {4, "RAZO"}, {3, "3D"}, {0, "?"}, {7, "?"}, {2, "3A"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        HeliData record = unit.Record();
+        UnitRecord record = unit.record();
         record[kUnitTypeOffset] = c.type;
-        unit.SetRecord(record);
-        ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData()[kUnitTypeOffset] == c.type; }));
-        window->Timer1Timer();
+        unit.setRecord(record);
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord()[kUnitTypeOffset] == c.type; }));
+        window->onLinkTick();
         EXPECT_EQ(type->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(window->razoMode(), c.type == 4);
         EXPECT_EQ(configs->isTabVisible(razoTab), c.type == 4);
@@ -371,18 +371,18 @@ TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
     EXPECT_EQ(status->text(), common(CommonString::Connected));
 
     // Records that are one half-byte short never complete: the unit is there but not connected.
-    unit.SetRecordDataBytes(511);
-    unit.InjectBytes(Bytes(300, 0x00));
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() != 3; }));
-    window->Timer1Timer();
+    unit.setRecordDataBytes(511);
+    unit.injectBytes(Bytes(300, 0x00));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() != 3; }));
+    window->onLinkTick();
     EXPECT_NE(status->text(), common(CommonString::Connected));
     EXPECT_FALSE(control<QLabel>("Type")->isVisible());
     EXPECT_FALSE(control<QPushButton>("sbLoad")->isEnabled());
     EXPECT_EQ(control<QLabel>("StatusBarText2")->text(), QStringLiteral("--------"));
 
-    unit.SetRecordDataBytes(512);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().LinkState() == 3; }));
-    window->Timer1Timer();
+    unit.setRecordDataBytes(512);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }));
+    window->onLinkTick();
     EXPECT_EQ(status->text(), common(CommonString::Connected));
     EXPECT_TRUE(control<QPushButton>("sbLoad")->isEnabled());
 }
@@ -392,21 +392,21 @@ TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
 TEST_F(LinkWindowTest, LoadCopiesTheUnitsRecordAndSlidesThePagesIn)
 {
     VirtualUnit unit(UnitType::Type3D);
-    HeliData record = unit.Record();
+    UnitRecord record = unit.record();
     record[151] = 0x05;  // TrimAil 5
     record[187] = 0xF6;  // GyroSense -10
     record[125] = 2;     // OrientLeft
-    unit.SetRecord(record);
+    unit.setRecord(record);
     connectTo(unit);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == record; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == record; }));
 
     auto* configs = control<QWidget>("Configs");
     const QPoint home = configs->pos();
     EXPECT_FALSE(configs->isVisible());
     EXPECT_FALSE(control<QPushButton>("sbSave")->isEnabled());
 
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), record);
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), record);
     EXPECT_FALSE(window->awaitingLoad());
     ASSERT_TRUE(pumpUntil([&] { return configs->isVisible(); }));
     pumpFor(100);
@@ -414,7 +414,7 @@ TEST_F(LinkWindowTest, LoadCopiesTheUnitsRecordAndSlidesThePagesIn)
     EXPECT_EQ(control<QSlider>("TrimAil")->value(), 5);
     EXPECT_EQ(control<QSlider>("GyroSense")->value(), -10);
     // The idle pass wrote the controls back without changing a byte.
-    EXPECT_EQ(window->editData(), record);
+    EXPECT_EQ(window->editRecord(), record);
     EXPECT_FALSE(control<QWidget>("EqualDevice")->isVisible());
     EXPECT_TRUE(control<QPushButton>("sbSave")->isEnabled());
 }
@@ -432,10 +432,10 @@ TEST_F(LinkWindowTest, FactoryRecordReachesTheUnitByteForByteInEveryHandshakeMod
 {
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
-    window->sbResetClick();
+    window->resetToFactory();
     pumpFor(50);
-    const HeliData edit = window->editData();
-    EXPECT_TRUE(equalAtListed(edit, FactoryData, false));
+    const UnitRecord edit = window->editRecord();
+    EXPECT_TRUE(equalAtListed(edit, kFactoryRecord, false));
 
     const HandshakeCase cases[] = {
         {1, true, 1, 1000}, {2, false, 1, 1000}, {3, false, 3, 3}, {0, false, 3, 3}, {-1, false, 3, 3}};
@@ -443,14 +443,14 @@ TEST_F(LinkWindowTest, FactoryRecordReachesTheUnitByteForByteInEveryHandshakeMod
     for (const auto& c : cases) {
         SCOPED_TRACE("RxTx=" + std::to_string(c.mode));
         writeSettings("[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=" + std::to_string(c.mode) + "\n");
-        unit.SetEchoHandshake(c.echo);
+        unit.setEchoHandshake(c.echo);
         ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
-        const std::size_t from = unit.Received().size();
+        const std::size_t from = unit.received().size();
 
-        window->sbSaveClick();
+        window->saveToUnit();
 
-        ASSERT_TRUE(unit.WaitForSaves(++saves, 5000ms));
-        const SaveFrame frame = unit.Saves().back();
+        ASSERT_TRUE(unit.waitForSaves(++saves, 5000ms));
+        const SaveFrame frame = unit.saves().back();
         EXPECT_TRUE(frame.accepted);
         EXPECT_EQ(frame.bytes, expectedBlock(edit, false));
         ASSERT_GE(frame.bytes.size(), 5u);
@@ -465,7 +465,7 @@ TEST_F(LinkWindowTest, FactoryRecordReachesTheUnitByteForByteInEveryHandshakeMod
                         sent.begin() + static_cast<std::ptrdiff_t>(stops + frame.bytes.size())),
                   frame.bytes);
         EXPECT_FALSE(msgBox->isVisible());
-        EXPECT_FALSE(window->receiver().Paused());
+        EXPECT_FALSE(window->receiveThread().isPaused());
     }
 }
 
@@ -479,21 +479,21 @@ TEST_F(LinkWindowTest, ChangedValueIsSavedWithItsCheckByteAndComesBackFromTheUni
 
     // -1 on a signed track bar is the byte 0xFF, whose check byte wraps to 0x00.
     control<QSlider>("TrimAil")->setValue(-1);
-    ASSERT_TRUE(pumpUntil([&] { return window->editData()[151] == 0xFF; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->editRecord()[151] == 0xFF; }));
     ASSERT_TRUE(pumpUntil([&] { return equal->isVisible(); }));
     auto* saveBar = control<QWidget>("SaveProgressBar");
     WidthLog progress(control<QWidget>("SaveProgress"), nullptr);
 
-    window->sbSaveClick();
+    window->saveToUnit();
 
-    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
-    const SaveFrame frame = unit.Saves().front();
+    ASSERT_TRUE(unit.waitForSaves(1, 5000ms));
+    const SaveFrame frame = unit.saves().front();
     EXPECT_TRUE(frame.accepted);
-    const HeliData edit = window->editData();
+    const UnitRecord edit = window->editRecord();
     EXPECT_EQ(frame.bytes, expectedBlock(edit, false));
     const Bytes group{151, 150, 0xFF, 0x00};
     EXPECT_NE(std::search(frame.bytes.begin(), frame.bytes.end(), group.begin(), group.end()), frame.bytes.end());
-    EXPECT_EQ(unit.Record()[151], 0xFF);
+    EXPECT_EQ(unit.record()[151], 0xFF);
 
     // The bar went through its steps: settle, handshake, start byte, then one step per pair byte.
     std::vector<int> expected{1, 5, 9, 10};
@@ -506,7 +506,7 @@ TEST_F(LinkWindowTest, ChangedValueIsSavedWithItsCheckByteAndComesBackFromTheUni
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The unit streams the saved values back and the indicator goes.
-    ASSERT_TRUE(pumpUntil([&] { return equalAtListed(window->receiver().DeviceData(), edit, false); }));
+    ASSERT_TRUE(pumpUntil([&] { return equalAtListed(window->receiveThread().deviceRecord(), edit, false); }));
     ASSERT_TRUE(pumpUntil([&] { return !equal->isVisible(); }));
     EXPECT_TRUE(control<QPushButton>("sbSave")->isEnabled());
 }
@@ -514,27 +514,27 @@ TEST_F(LinkWindowTest, ChangedValueIsSavedWithItsCheckByteAndComesBackFromTheUni
 TEST_F(LinkWindowTest, RazoModeSavesAllThirtyNineParameters)
 {
     VirtualUnit unit(UnitType::Razo);
-    HeliData record = unit.Record();
+    UnitRecord record = unit.record();
     record[239] = 9;  // RigidWithdraw
-    unit.SetRecord(record);
+    unit.setRecord(record);
     connectTo(unit);
     ASSERT_TRUE(window->razoMode());
     loadAndSettle();
     control<QSlider>("RigidWithdraw")->setValue(4);
-    ASSERT_TRUE(pumpUntil([&] { return window->editData()[239] == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->editRecord()[239] == 4; }));
     ASSERT_TRUE(pumpUntil([&] { return control<QWidget>("EqualDevice")->isVisible(); }));
 
-    window->sbSaveClick();
+    window->saveToUnit();
 
-    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
-    const SaveFrame frame = unit.Saves().front();
+    ASSERT_TRUE(unit.waitForSaves(1, 5000ms));
+    const SaveFrame frame = unit.saves().front();
     EXPECT_TRUE(frame.accepted);
     ASSERT_EQ(frame.bytes.size(), 1u + 39 * 4 + 4);
-    EXPECT_EQ(frame.bytes, expectedBlock(window->editData(), true));
+    EXPECT_EQ(frame.bytes, expectedBlock(window->editRecord(), true));
     EXPECT_EQ(frame.bytes[1 + 38 * 4], 239);
     EXPECT_EQ(frame.bytes[2 + 38 * 4], 238);
     EXPECT_EQ(frame.bytes[3 + 38 * 4], 4);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData()[239] == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord()[239] == 4; }));
     ASSERT_TRUE(pumpUntil([&] { return !control<QWidget>("EqualDevice")->isVisible(); }));
 }
 
@@ -544,12 +544,12 @@ TEST_F(LinkWindowTest, WriteDelayIsReadAtEverySave)
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
     loadAndSettle();
-    const HeliData edit = window->editData();
+    const UnitRecord edit = window->editRecord();
 
-    window->sbSaveClick();
-    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
-    EXPECT_EQ(unit.Saves()[0].bytes, expectedBlock(edit, false));
-    EXPECT_TRUE(unit.Saves()[0].accepted);
+    window->saveToUnit();
+    ASSERT_TRUE(unit.waitForSaves(1, 5000ms));
+    EXPECT_EQ(unit.saves()[0].bytes, expectedBlock(edit, false));
+    EXPECT_TRUE(unit.saves()[0].accepted);
 
     // Changed between two saves: the second one pauses before every byte after the handshake
     // (and after each of the three stop bytes), which no save can do in less time.
@@ -558,10 +558,10 @@ TEST_F(LinkWindowTest, WriteDelayIsReadAtEverySave)
     ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
     QElapsedTimer clock;
     clock.start();
-    window->sbSaveClick();
+    window->saveToUnit();
     const qint64 took = clock.elapsed();
-    ASSERT_TRUE(unit.WaitForSaves(2, 5000ms));
-    EXPECT_EQ(unit.Saves()[1].bytes, expectedBlock(edit, false));
+    ASSERT_TRUE(unit.waitForSaves(2, 5000ms));
+    EXPECT_EQ(unit.saves()[1].bytes, expectedBlock(edit, false));
     const std::size_t written = expectedBlock(edit, false).size();
     EXPECT_GE(took, 500 + kDelay * static_cast<qint64>(3 + written));
 }
@@ -583,38 +583,38 @@ TEST_P(StuckHandshake, EndsInAMessageAndLeavesTheProgramUsable)
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
     loadAndSettle();
-    unit.SetEchoHandshake(false);
-    unit.SetChatterAfterStop(GetParam().chatter);
-    const std::size_t from = unit.Received().size();
+    unit.setEchoHandshake(false);
+    unit.setChatterAfterStop(GetParam().chatter);
+    const std::size_t from = unit.received().size();
     auto* save = control<QPushButton>("sbSave");
 
     {
         const Watchdog watch("a save whose handshake never ends", 60s);
-        window->sbSaveClick();
+        window->saveToUnit();
     }
 
     ASSERT_TRUE(msgBox->isVisible());
     EXPECT_EQ(msgBox->label()->text(), common(CommonString::UnitDidNotAnswer));
-    EXPECT_FALSE(msgBox->timerAutoHide()->isActive());
+    EXPECT_FALSE(msgBox->autoHideTimer()->isActive());
     EXPECT_EQ(msgBox->pos(), popupPlaceFor(msgBox->label()->text(), save));
     // Only stop bytes went out (keep-alives may follow once the receive thread is back).
     const Bytes sent = sentSince(unit, from);
     EXPECT_GE(leadingStops(sent), 1u);
     EXPECT_EQ(std::find(sent.begin(), sent.end(), 0xFA), sent.end());
-    EXPECT_TRUE(unit.Saves().empty());
-    EXPECT_FALSE(window->receiver().Paused());
+    EXPECT_TRUE(unit.saves().empty());
+    EXPECT_FALSE(window->receiveThread().isPaused());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
 
     // The unit comes back (the keep-alive restarts its stream) and the program goes on.
-    unit.SetChatterAfterStop(false);
+    unit.setChatterAfterStop(false);
     ASSERT_TRUE(pumpUntil([&] { return save->isEnabled(); }));
-    HeliData changed = unit.Record();
+    UnitRecord changed = unit.record();
     changed[152] = 0x07;  // TrimEle 7
-    unit.SetRecord(changed);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == changed; }));
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), changed);
+    unit.setRecord(changed);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == changed; }));
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, StuckHandshake,
@@ -634,19 +634,19 @@ TEST_F(LinkWindowTest, TickWaitingOnTheWindowDoesNotBlockAPauseOrASave)
 
     // Park the receive thread in its synchronous tick: the window thread is not serving events.
     const auto parkTick = [&] {
-        window->receiver().ClearNotified();
-        for (int i = 0; i < 2000 && !window->receiver().Notified(); ++i) std::this_thread::sleep_for(5ms);
-        return window->receiver().Notified();
+        window->receiveThread().clearNotified();
+        for (int i = 0; i < 2000 && !window->receiveThread().isNotified(); ++i) std::this_thread::sleep_for(5ms);
+        return window->receiveThread().isNotified();
     };
     ASSERT_TRUE(parkTick());
-    window->receiver().SetPaused(true);
-    window->receiver().SetPaused(false);
+    window->receiveThread().setPaused(true);
+    window->receiveThread().setPaused(false);
     pumpFor(50);
 
     ASSERT_TRUE(parkTick());
-    window->sbSaveClick();
-    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
-    EXPECT_TRUE(unit.Saves()[0].accepted);
+    window->saveToUnit();
+    ASSERT_TRUE(unit.waitForSaves(1, 5000ms));
+    EXPECT_TRUE(unit.saves()[0].accepted);
     ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbSave")->isEnabled(); }));
 }
 
@@ -655,9 +655,9 @@ TEST_F(LinkWindowTest, WindowGoesAwayWhileTheReceiveThreadWaitsForItsTick)
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
     const Watchdog watch("destroying the window while a tick waits", 60s);
-    window->receiver().ClearNotified();
-    for (int i = 0; i < 2000 && !window->receiver().Notified(); ++i) std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(window->receiver().Notified());
+    window->receiveThread().clearNotified();
+    for (int i = 0; i < 2000 && !window->receiveThread().isNotified(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(window->receiveThread().isNotified());
     window.reset();
 }
 
@@ -669,11 +669,11 @@ TEST_F(LinkWindowTest, CablePulledWhileIdleClosesTheWindowAtTheNextTick)
     connectTo(unit);
     CloseWatch watch(window.get());
 
-    unit.Unplug();
+    unit.unplug();
 
     ASSERT_TRUE(pumpUntil([&] { return watch.closes > 0; }, 15000));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->linkPort().Lost());
+    EXPECT_TRUE(window->linkPort().isLost());
 }
 
 TEST_F(LinkWindowTest, CablePulledDuringASaveEndsItAndClosesTheWindow)
@@ -683,20 +683,20 @@ TEST_F(LinkWindowTest, CablePulledDuringASaveEndsItAndClosesTheWindow)
     connectTo(unit);
     loadAndSettle();
     CloseWatch watch(window.get());
-    const std::size_t from = unit.Received().size();
+    const std::size_t from = unit.received().size();
 
     // Pulled once the block is on its way.
     std::thread puller([&] {
-        if (unit.WaitForReceived(from + 12, 20000ms)) unit.Unplug();
+        if (unit.waitForReceived(from + 12, 20000ms)) unit.unplug();
     });
     {
         const Watchdog dog("a save whose cable is pulled", 60s);
-        window->sbSaveClick();
+        window->saveToUnit();
     }
     puller.join();
 
-    EXPECT_TRUE(window->linkPort().Lost());
-    EXPECT_FALSE(window->receiver().Paused());
+    EXPECT_TRUE(window->linkPort().isLost());
+    EXPECT_FALSE(window->receiveThread().isPaused());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(control<QWidget>("SaveProgressBar")->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return watch.closes > 0; }, 15000));
@@ -704,7 +704,7 @@ TEST_F(LinkWindowTest, CablePulledDuringASaveEndsItAndClosesTheWindow)
     // No message: the window is going away.
     EXPECT_FALSE(msgBox->isVisible());
     // The unit never saw a whole frame.
-    for (const auto& s : unit.Saves()) EXPECT_FALSE(s.accepted);
+    for (const auto& s : unit.saves()) EXPECT_FALSE(s.accepted);
 }
 
 // The program's window deletes itself when it closes. A lost port seen by a tick that runs inside
@@ -717,22 +717,22 @@ TEST_P(LostPortMidOperation, ClosesTheSelfDeletingWindowOnlyAfterIt)
     settingsText = "[Com]\nReadTimeout=50\n[Cfg]\nWriteDelay=0\nRxTx=3\n";
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
-    TVOQ_GYVAR_CFG_APP* w = window.release();
-    const QPointer<TVOQ_GYVAR_CFG_APP> alive(w);
+    MainWindow* w = window.release();
+    const QPointer<MainWindow> alive(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
     // Every pass through the event loop runs the link timer, so it runs inside the operation.
     auto* timer = w->findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
     timer->setInterval(0);
 
-    unit.Unplug();
-    for (int i = 0; i < 2000 && !w->linkPort().Lost(); ++i) std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(w->linkPort().Lost());
+    unit.unplug();
+    for (int i = 0; i < 2000 && !w->linkPort().isLost(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(w->linkPort().isLost());
 
     if (std::string(GetParam()) == "Save")
-        w->sbSaveClick();
+        w->saveToUnit();
     else
-        w->sbLoadClick();  // the pages slide in at the next idle pass
+        w->loadFromUnit();  // the pages slide in at the next idle pass
     ASSERT_FALSE(alive.isNull());
     EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }, 15000));
 }
@@ -750,19 +750,19 @@ TEST_F(LinkWindowTest, EveryOtherOperationIsRefusedWhileASaveRuns)
     VirtualUnit unit(UnitType::Type3D);
     connectTo(unit);
     loadAndSettle();
-    const HeliData edit = window->editData();
-    HeliData other = unit.Record();
+    const UnitRecord edit = window->editRecord();
+    UnitRecord other = unit.record();
     other[152] = 0x09;  // what a Load during the save would take
-    unit.SetRecord(other);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == other; }));
-    ASSERT_TRUE(window->editData() == edit);
+    unit.setRecord(other);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == other; }));
+    ASSERT_TRUE(window->editRecord() == edit);
 
     const char* const buttons[] = {"sbLoad", "sbReset", "sbImport", "sbExport", "sbSave"};
     std::map<std::string, bool> enabledDuring;
     bool inSave = false;
     bool dialogOpened = false;
-    HeliData editDuring{};
-    const std::size_t probesBefore = unit.Received().size();
+    UnitRecord editDuring{};
+    const std::size_t probesBefore = unit.received().size();
     QTimer dialogWatch;
     dialogWatch.setInterval(20);
     QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
@@ -776,16 +776,16 @@ TEST_F(LinkWindowTest, EveryOtherOperationIsRefusedWhileASaveRuns)
         inSave = control<QWidget>("SaveProgressBar")->isVisible();
         for (const char* b : buttons) enabledDuring[b] = control<QPushButton>(b)->isEnabled();
         // Clicks queued before the buttons went grey still arrive.
-        window->sbLoadClick();
-        window->sbResetClick();
-        window->sbImportClick();
-        window->sbExportClick();
-        window->sbScanPortClick();
-        editDuring = window->editData();
+        window->loadFromUnit();
+        window->resetToFactory();
+        window->importFromFile();
+        window->exportToFile();
+        window->scanForCable();
+        editDuring = window->editRecord();
     });
     {
         const Watchdog watch("a save with clicks in between", 60s);
-        window->sbSaveClick();
+        window->saveToUnit();
     }
     dialogWatch.stop();
 
@@ -793,11 +793,11 @@ TEST_F(LinkWindowTest, EveryOtherOperationIsRefusedWhileASaveRuns)
     for (const char* b : buttons) EXPECT_FALSE(enabledDuring[b]) << b;
     EXPECT_FALSE(dialogOpened);
     EXPECT_TRUE(editDuring == edit);
-    EXPECT_TRUE(window->editData() == edit);
-    EXPECT_TRUE(window->linkPort().Active());
+    EXPECT_TRUE(window->editRecord() == edit);
+    EXPECT_TRUE(window->linkPort().isOpen());
     EXPECT_FALSE(control<QPushButton>("sbScanPort")->isVisible());
-    ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
-    EXPECT_EQ(unit.Saves()[0].bytes, expectedBlock(edit, false));
+    ASSERT_TRUE(unit.waitForSaves(1, 5000ms));
+    EXPECT_EQ(unit.saves()[0].bytes, expectedBlock(edit, false));
     const Bytes sent = sentSince(unit, probesBefore);
     const Bytes probe{0xFA, 0x44};
     EXPECT_EQ(std::search(sent.begin(), sent.end(), probe.begin(), probe.end()), sent.end());
@@ -821,29 +821,29 @@ TEST_P(CloseMidOperation, WindowGoesOnlyAfterIt)
         p = std::make_unique<test::PtyPair>();
         ports.push_back(p->slavePath());
     }
-    ports.push_back(unit.DevicePath());
+    ports.push_back(unit.devicePath());
     if (scan) {
         makeWindow(ports);
     } else {
         connectTo(unit);
     }
-    TVOQ_GYVAR_CFG_APP* w = window.release();
-    const QPointer<TVOQ_GYVAR_CFG_APP> alive(w);
+    MainWindow* w = window.release();
+    const QPointer<MainWindow> alive(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
     QTimer::singleShot(scan ? 120 : 0, w, &QWidget::close);
 
     if (scan)
-        w->sbScanPortClick();
+        w->scanForCable();
     else
-        w->sbSaveClick();
+        w->saveToUnit();
 
     ASSERT_FALSE(alive.isNull());
     if (scan) {
-        EXPECT_FALSE(w->linkPort().Active());  // stopped before the cable's slot
+        EXPECT_FALSE(w->linkPort().isOpen());  // stopped before the cable's slot
         EXPECT_FALSE(msgBox->isVisible());
     } else {
-        ASSERT_TRUE(unit.WaitForSaves(1, 5000ms));
-        EXPECT_TRUE(unit.Saves()[0].accepted);
+        ASSERT_TRUE(unit.waitForSaves(1, 5000ms));
+        EXPECT_TRUE(unit.saves()[0].accepted);
     }
     EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }, 15000));
 }

@@ -37,9 +37,9 @@ std::vector<fs::path> filesIn(const fs::path& folder, const std::string& prefix)
     return out;
 }
 
-HeliData unitRecord(UnitType type, std::uint8_t travelAil = 100)
+UnitRecord unitRecord(UnitType type, std::uint8_t travelAil = 100)
 {
-    HeliData d = FactoryData;
+    UnitRecord d = kFactoryRecord;
     d[110] = travelAil;
     d[kUnitTypeOffset] = static_cast<std::uint8_t>(type);
     return d;
@@ -70,10 +70,10 @@ protected:
 
     void connectTo(VirtualUnit& unit)
     {
-        makeWindow({unit.DevicePath()});
+        makeWindow({unit.devicePath()});
         ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(pumpUntil([&] { return window->receiver().DeviceData() == unit.Record(); }));
-        window->Timer1Timer();
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
+        window->onLinkTick();
         control<QPushButton>("sbLoad")->click();
         pumpFor(30);
     }
@@ -98,7 +98,7 @@ protected:
         return msgBox->label()->text();
     }
 
-    bool popupStays() const { return !msgBox->timerAutoHide()->isActive(); }
+    bool popupStays() const { return !msgBox->autoHideTimer()->isActive(); }
 
     TempDir data;
 };
@@ -114,17 +114,17 @@ TEST_F(Safeguards, ASaveTheUnitTookIsVerified)
     const QString text = saveAndWaitForTheCheck();
     EXPECT_EQ(text, QStringLiteral("Saved and verified."));
     EXPECT_FALSE(popupStays());
-    EXPECT_EQ(msgBox->timerAutoHide()->interval(), 3000);
-    ASSERT_EQ(unit.Saves().size(), 1u);
-    EXPECT_TRUE(unit.Saves()[0].accepted);
-    EXPECT_EQ(unit.Record()[110], 77);
+    EXPECT_EQ(msgBox->autoHideTimer()->interval(), 3000);
+    ASSERT_EQ(unit.saves().size(), 1u);
+    EXPECT_TRUE(unit.saves()[0].accepted);
+    EXPECT_EQ(unit.record()[110], 77);
     screenshot("save-verified");
 }
 
 TEST_F(Safeguards, AParameterTheUnitRefusedIsNamedWithBothValues)
 {
     VirtualUnit unit(UnitType::Razo);
-    unit.SetRefusedOffset(110);
+    unit.setRefusedOffset(110);
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
     setTravelAil(77);
     control<QSlider>("YawRate")->setValue(4);  // taken
@@ -133,7 +133,7 @@ TEST_F(Safeguards, AParameterTheUnitRefusedIsNamedWithBothValues)
     const QString text = saveAndWaitForTheCheck();
     EXPECT_EQ(text, QStringLiteral("The unit did not take these values:\nTravel / Aileron: sent 77, the unit holds 100"));
     EXPECT_TRUE(popupStays());
-    EXPECT_EQ(unit.Record()[191], 4);
+    EXPECT_EQ(unit.record()[191], 4);
     screenshot("save-refused");
 }
 
@@ -142,7 +142,7 @@ TEST_F(Safeguards, AUnitThatStopsStreamingAfterTheSaveLeavesItUnchecked)
     VirtualUnit unit(UnitType::Type3D);
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
     setTravelAil(77);
-    unit.SetSilentAfterSave(true);
+    unit.setSilentAfterSave(true);
 
     QElapsedTimer waited;
     waited.start();
@@ -151,7 +151,7 @@ TEST_F(Safeguards, AUnitThatStopsStreamingAfterTheSaveLeavesItUnchecked)
     EXPECT_TRUE(popupStays());
     EXPECT_GE(waited.elapsed(), 3000);  // the bound, not less
     screenshot("save-unchecked");
-    EXPECT_TRUE(unit.Saves().at(0).accepted);
+    EXPECT_TRUE(unit.saves().at(0).accepted);
 }
 
 TEST_F(Safeguards, TheWindowStaysUsableWhileTheCheckWaits)
@@ -159,13 +159,13 @@ TEST_F(Safeguards, TheWindowStaysUsableWhileTheCheckWaits)
     VirtualUnit unit(UnitType::Type3A);
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
     setTravelAil(77);
-    unit.SetSilentAfterSave(true);
+    unit.setSilentAfterSave(true);
     control<QPushButton>("sbSave")->click();
     ASSERT_TRUE(window->checkingSave());
     // Edits go on during the wait; the idle pass keeps running.
     setTravelAil(66);
     EXPECT_EQ(control<QLabel>("TravelAilText")->text(), QStringLiteral("66"));
-    EXPECT_EQ(window->editData()[110], 66);
+    EXPECT_EQ(window->editRecord()[110], 66);
     EXPECT_TRUE(window->checkingSave());
 }
 
@@ -174,10 +174,10 @@ TEST_F(Safeguards, ACablePulledWhileTheCheckWaitsEndsTheProgramAsEver)
     VirtualUnit unit(UnitType::Razo);
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
     setTravelAil(77);
-    unit.SetSilentAfterSave(true);
+    unit.setSilentAfterSave(true);
     control<QPushButton>("sbSave")->click();
     ASSERT_TRUE(window->checkingSave());
-    unit.Unplug();
+    unit.unplug();
     EXPECT_TRUE(pumpUntil([&] { return !window->isVisible(); }, 15000));
     EXPECT_FALSE(window->checkingSave());
     // Nothing left to dismiss; the edits the unit may not hold are kept.
@@ -188,14 +188,14 @@ TEST_F(Safeguards, ACablePulledWhileTheCheckWaitsEndsTheProgramAsEver)
 TEST_F(Safeguards, TheUnitIsBackedUpAtTheFirstRecordAndBeforeASaveWhenItChanged)
 {
     VirtualUnit unit(UnitType::Razo);
-    unit.SetRecord(unitRecord(UnitType::Razo, 90));
+    unit.setRecord(unitRecord(UnitType::Razo, 90));
     ASSERT_NO_FATAL_FAILURE(connectTo(unit));
 
     // The first record.
     std::vector<fs::path> files = filesIn(backups(), "unit-");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].filename().string().ends_with("-RAZO.cfg")) << files[0];
-    EXPECT_EQ(readAll(files[0]), bytesOf(ConfigFileImage(unitRecord(UnitType::Razo, 90), true)));
+    EXPECT_EQ(readAll(files[0]), bytesOf(configFileImage(unitRecord(UnitType::Razo, 90), true)));
 
     // Before a save: the unit still holds what the newest backup holds, so nothing new.
     setTravelAil(77);
@@ -207,23 +207,23 @@ TEST_F(Safeguards, TheUnitIsBackedUpAtTheFirstRecordAndBeforeASaveWhenItChanged)
     EXPECT_EQ(saveAndWaitForTheCheck(), QStringLiteral("Saved and verified."));
     files = filesIn(backups(), "unit-");
     ASSERT_EQ(files.size(), 2u);
-    HeliData kept{};
-    ASSERT_TRUE(ConfigFile::Read(files.back(), kept).ok());
+    UnitRecord kept{};
+    ASSERT_TRUE(ConfigFile::read(files.back(), kept).ok());
     EXPECT_EQ(kept[110], 77);
     // A backup opens like any exported file.
     window->importFrom(QString::fromStdString(files.front().string()));
-    EXPECT_EQ(window->editData()[110], 90);
+    EXPECT_EQ(window->editRecord()[110], 90);
 }
 
 TEST_F(Safeguards, OnlyTheNewestHundredBackupsAreKept)
 {
     fs::create_directories(backups());
-    HeliData old = FactoryData;
+    UnitRecord old = kFactoryRecord;
     for (int i = 0; i < 120; ++i) {
         old[191] = static_cast<std::uint8_t>(3 + i % 7);
         char name[64];
         std::snprintf(name, sizeof name, "unit-2020%02d%02d-120000-RAZO.cfg", 1 + i / 28, 1 + i % 28);
-        std::ofstream(backups() / name, std::ios::binary) << bytesOf(ConfigFileImage(old, true));
+        std::ofstream(backups() / name, std::ios::binary) << bytesOf(configFileImage(old, true));
     }
     std::ofstream(backups() / "notes.txt") << "a pilot's own file";
     VirtualUnit unit(UnitType::Razo);
@@ -232,7 +232,7 @@ TEST_F(Safeguards, OnlyTheNewestHundredBackupsAreKept)
     const std::vector<fs::path> files = filesIn(backups(), "unit-");
     ASSERT_EQ(files.size(), 100u);
     EXPECT_EQ(files.front().filename(), "unit-20200122-120000-RAZO.cfg");  // the 21st oldest
-    EXPECT_EQ(readAll(files.back()), bytesOf(ConfigFileImage(unit.Record(), true)));
+    EXPECT_EQ(readAll(files.back()), bytesOf(configFileImage(unit.record(), true)));
     EXPECT_TRUE(fs::exists(backups() / "notes.txt"));
 }
 
@@ -248,8 +248,8 @@ TEST_F(Safeguards, ABackupThatCannotBeWrittenDoesNotStopTheSave)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Saved and verified.\nNo backup was written: "))) << text.toStdString();
     EXPECT_GT(text.size(), QStringLiteral("Saved and verified.\nNo backup was written: ").size());  // and why
     EXPECT_TRUE(popupStays());
-    ASSERT_EQ(unit.Saves().size(), 1u);
-    EXPECT_TRUE(unit.Saves()[0].accepted);
+    ASSERT_EQ(unit.saves().size(), 1u);
+    EXPECT_TRUE(unit.saves()[0].accepted);
 }
 
 struct EndCase {
@@ -266,10 +266,10 @@ TEST_P(EditsKept, AreKeptWhenTheProgramEndsAndAnnouncedAtTheNextStart)
     setTravelAil(77);
     control<QRadioButton>("RotorLeft")->setChecked(true);
     pumpFor(30);
-    const HeliData edit = window->editData();
+    const UnitRecord edit = window->editRecord();
 
     if (GetParam().pullCable) {
-        unit.Unplug();
+        unit.unplug();
         // The link timer ends the program, as it always did.
         ASSERT_TRUE(pumpUntil([&] { return !window->isVisible(); }, 15000));
     } else {
@@ -278,7 +278,7 @@ TEST_P(EditsKept, AreKeptWhenTheProgramEndsAndAnnouncedAtTheNextStart)
     }
     const std::vector<fs::path> kept = filesIn(backups(), "edits-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(readAll(kept[0]), bytesOf(ConfigFileImage(edit, true)));
+    EXPECT_EQ(readAll(kept[0]), bytesOf(configFileImage(edit, true)));
     msgBox.reset();
     window.reset();
 
@@ -292,7 +292,7 @@ TEST_P(EditsKept, AreKeptWhenTheProgramEndsAndAnnouncedAtTheNextStart)
     EXPECT_TRUE(popupStays());
     if (!GetParam().pullCable) screenshot("edits-announced");
     window->importFrom(QString::fromStdString(kept[0].string()));
-    EXPECT_EQ(window->editData(), ConfigFileImage(edit, true));
+    EXPECT_EQ(window->editRecord(), configFileImage(edit, true));
 
     msgBox.reset();
     window.reset();

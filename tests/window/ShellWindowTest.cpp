@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/SingleInstance.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 
 using namespace gyvar;
 using namespace gyvar::testing;
@@ -26,7 +26,7 @@ protected:
     // A scan over no ports at all ends in the "not found" message at Retry, shown for 3000 ms.
     void showNotFound()
     {
-        window->sbScanPortClick();
+        window->scanForCable();
         ASSERT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
     }
 
@@ -52,16 +52,16 @@ TEST_F(ShellWindow, MinimiseTakesThePopupAlongAndRestoreBringsItBack)
     ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }));
     EXPECT_FALSE(msgBox->isVisible());
 
-    window->Dispatch(SingleInstance::kRestoreMessage);
+    window->handleInstanceMessage(SingleInstance::kRestoreMessage);
     ASSERT_TRUE(pumpUntil([&] { return !window->isMinimized(); }));
     EXPECT_TRUE(msgBox->isVisible());
     EXPECT_EQ(msgBox->pos(), at);
-    EXPECT_TRUE(msgBox->timerAutoHide()->isActive());
+    EXPECT_TRUE(msgBox->autoHideTimer()->isActive());
 
     // Its time runs out while the window is down: it stays away.
     window->showMinimized();
     ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }));
-    msgBox->timerAutoHide()->start(20);
+    msgBox->autoHideTimer()->start(20);
     pumpFor(150);
     window->showNormal();
     ASSERT_TRUE(pumpUntil([&] { return !window->isMinimized(); }));

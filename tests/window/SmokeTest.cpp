@@ -8,9 +8,9 @@ using namespace gyvar::testing;
 TEST_F(WindowFixture, ConnectsToTheVirtualUnitAndLoads)
 {
     VirtualUnit unit(UnitType::Type3D);
-    makeWindow({unit.DevicePath()});
+    makeWindow({unit.devicePath()});
     ASSERT_TRUE(scanAndConnect());
     ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
-    window->sbLoadClick();
-    EXPECT_EQ(window->editData(), unit.Record());
+    window->loadFromUnit();
+    EXPECT_EQ(window->editRecord(), unit.record());
 }

@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TVOQ_GYVAR_CFG_APP.h"
-#include "link/TComPortRead.h"
+#include "app/MainWindow.h"
+#include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
 #include "support/Pump.h"
 #include "support/TempDir.h"
-#include "ui/TFormMsgBox.h"
+#include "ui/MessagePopup.h"
 
 namespace gyvar::testing {
 
@@ -38,7 +38,7 @@ protected:
     // Settings file content, written before the window is made (empty: no file).
     std::string settingsText;
     // The link port's set-up after a scan (empty: the program's own).
-    std::function<bool(CComPort&, int, int)> linkSetUp;
+    std::function<bool(SerialPort&, int, int)> linkSetUp;
 
     void makeWindow(std::vector<std::string> ports)
     {
@@ -49,9 +49,9 @@ protected:
         o.autoScan = false;
         o.systemPorts = false;
         o.linkSetUp = linkSetUp;
-        window = std::make_unique<TVOQ_GYVAR_CFG_APP>(o);
-        msgBox = std::make_unique<TFormMsgBox>();
-        window->setMessageBox(msgBox.get());
+        window = std::make_unique<MainWindow>(o);
+        msgBox = std::make_unique<MessagePopup>();
+        window->setMessagePopup(msgBox.get());
         window->show();
     }
 
@@ -73,13 +73,13 @@ protected:
     // Scans and waits until the link is connected (the unit streams a whole record).
     bool scanAndConnect(int ms = 15000)
     {
-        window->sbScanPortClick();
-        return pumpUntil([&] { return window->receiver().LinkState() == 3; }, ms);
+        window->scanForCable();
+        return pumpUntil([&] { return window->receiveThread().linkState() == 3; }, ms);
     }
 
     TempDir dir;
-    std::unique_ptr<TVOQ_GYVAR_CFG_APP> window;
-    std::unique_ptr<TFormMsgBox> msgBox;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MessagePopup> msgBox;
 };
 
 } // namespace gyvar::testing

@@ -72,7 +72,7 @@ const char* typeName(UnitType type)
 
 } // namespace
 
-bool RemoteUnit::UnderWine()
+bool RemoteUnit::underWine()
 {
     const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -183,10 +183,10 @@ void RemoteUnit::expectOk(const std::string& command)
     if (a != "ok") throw std::runtime_error("unit helper: " + command + ": " + a);
 }
 
-void RemoteUnit::Unplug() { expectOk("unplug"); }
-void RemoteUnit::StartStreaming() { expectOk("stream"); }
+void RemoteUnit::unplug() { expectOk("unplug"); }
+void RemoteUnit::startStreaming() { expectOk("stream"); }
 
-void RemoteUnit::SetProbeReply(ProbeReply reply)
+void RemoteUnit::setProbeReply(ProbeReply reply)
 {
     switch (reply) {
     case ProbeReply::Normal: expectOk("probe normal"); break;
@@ -196,27 +196,27 @@ void RemoteUnit::SetProbeReply(ProbeReply reply)
     }
 }
 
-void RemoteUnit::SetEchoHandshake(bool on) { expectOk(on ? "echo 1" : "echo 0"); }
-void RemoteUnit::SetChatterAfterStop(bool on) { expectOk(on ? "chatter 1" : "chatter 0"); }
-void RemoteUnit::InjectBytes(const std::vector<std::uint8_t>& bytes) { expectOk("inject " + hex(bytes)); }
+void RemoteUnit::setEchoHandshake(bool on) { expectOk(on ? "echo 1" : "echo 0"); }
+void RemoteUnit::setChatterAfterStop(bool on) { expectOk(on ? "chatter 1" : "chatter 0"); }
+void RemoteUnit::injectBytes(const std::vector<std::uint8_t>& bytes) { expectOk("inject " + hex(bytes)); }
 
-void RemoteUnit::SetRecord(const HeliData& record)
+void RemoteUnit::setRecord(const UnitRecord& record)
 {
     expectOk("setrecord " + hex(std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end())));
 }
 
-HeliData RemoteUnit::Record()
+UnitRecord RemoteUnit::record()
 {
     const auto bytes = unhex(ask("record"));
-    if (bytes.size() != kHeliDataSize) throw std::runtime_error("unit helper: record of the wrong size");
-    HeliData out{};
+    if (bytes.size() != kUnitRecordSize) throw std::runtime_error("unit helper: record of the wrong size");
+    UnitRecord out{};
     std::copy(bytes.begin(), bytes.end(), out.bytes.begin());
     return out;
 }
 
-std::vector<std::uint8_t> RemoteUnit::Received() { return unhex(ask("received")); }
+std::vector<std::uint8_t> RemoteUnit::received() { return unhex(ask("received")); }
 
-std::vector<SaveFrame> RemoteUnit::Saves()
+std::vector<SaveFrame> RemoteUnit::saves()
 {
     std::istringstream in(ask("saves"));
     std::size_t n = 0;
@@ -233,25 +233,25 @@ std::vector<SaveFrame> RemoteUnit::Saves()
     return out;
 }
 
-std::size_t RemoteUnit::RecordsSent() { return std::stoul(ask("records")); }
-std::string RemoteUnit::LineSettings() { return ask("line"); }
+std::size_t RemoteUnit::recordsSent() { return std::stoul(ask("records")); }
+std::string RemoteUnit::lineSettings() { return ask("line"); }
 
-bool RemoteUnit::WaitForRecords(std::size_t n, std::chrono::milliseconds timeout)
+bool RemoteUnit::waitForRecords(std::size_t n, std::chrono::milliseconds timeout)
 {
     return ask("wait-records " + std::to_string(n) + " " + std::to_string(timeout.count())) == "1";
 }
 
-bool RemoteUnit::WaitForSaves(std::size_t n, std::chrono::milliseconds timeout)
+bool RemoteUnit::waitForSaves(std::size_t n, std::chrono::milliseconds timeout)
 {
     return ask("wait-saves " + std::to_string(n) + " " + std::to_string(timeout.count())) == "1";
 }
 
-bool RemoteUnit::WaitForReceived(std::size_t n, std::chrono::milliseconds timeout)
+bool RemoteUnit::waitForReceived(std::size_t n, std::chrono::milliseconds timeout)
 {
     return ask("wait-received " + std::to_string(n) + " " + std::to_string(timeout.count())) == "1";
 }
 
-bool RemoteUnit::WaitForStreaming(bool on, std::chrono::milliseconds timeout)
+bool RemoteUnit::waitForStreaming(bool on, std::chrono::milliseconds timeout)
 {
     return ask(std::string("wait-streaming ") + (on ? "1 " : "0 ") + std::to_string(timeout.count())) == "1";
 }

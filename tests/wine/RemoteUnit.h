@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "config/HeliData.h"
+#include "config/UnitRecord.h"
 #include "sim/VirtualUnit.h"
 
 namespace gyvar::test {
@@ -26,31 +26,31 @@ public:
     RemoteUnit& operator=(const RemoteUnit&) = delete;
 
     // Whether this program runs under Wine rather than on Windows (for checks only Windows can pass).
-    static bool UnderWine();
+    static bool underWine();
 
-    int Com() const { return com_; }               // n of COMn: the port number for CComPort
-    const std::string& PortName() const { return portName_; }  // "COMn"
-    const std::string& Device() const { return device_; }      // the pseudo-terminal on Linux
+    int com() const { return com_; }               // n of COMn: the port number for SerialPort
+    const std::string& portName() const { return portName_; }  // "COMn"
+    const std::string& device() const { return device_; }      // the pseudo-terminal on Linux
 
-    void Unplug();
-    void StartStreaming();
-    void SetProbeReply(ProbeReply reply);
-    void SetEchoHandshake(bool on);
-    void SetChatterAfterStop(bool on);
-    void InjectBytes(const std::vector<std::uint8_t>& bytes);
-    void SetRecord(const HeliData& record);
+    void unplug();
+    void startStreaming();
+    void setProbeReply(ProbeReply reply);
+    void setEchoHandshake(bool on);
+    void setChatterAfterStop(bool on);
+    void injectBytes(const std::vector<std::uint8_t>& bytes);
+    void setRecord(const UnitRecord& record);
 
-    HeliData Record();
-    std::vector<std::uint8_t> Received();
-    std::vector<SaveFrame> Saves();
-    std::size_t RecordsSent();
+    UnitRecord record();
+    std::vector<std::uint8_t> received();
+    std::vector<SaveFrame> saves();
+    std::size_t recordsSent();
     // The pseudo-terminal's settings as Linux holds them: "baud=19200 bits=8 parity=none stop=1".
-    std::string LineSettings();
+    std::string lineSettings();
 
-    bool WaitForRecords(std::size_t n, std::chrono::milliseconds timeout);
-    bool WaitForSaves(std::size_t n, std::chrono::milliseconds timeout);
-    bool WaitForReceived(std::size_t n, std::chrono::milliseconds timeout);
-    bool WaitForStreaming(bool on, std::chrono::milliseconds timeout);
+    bool waitForRecords(std::size_t n, std::chrono::milliseconds timeout);
+    bool waitForSaves(std::size_t n, std::chrono::milliseconds timeout);
+    bool waitForReceived(std::size_t n, std::chrono::milliseconds timeout);
+    bool waitForStreaming(bool on, std::chrono::milliseconds timeout);
 
 private:
     std::string ask(const std::string& command);

@@ -27,8 +27,8 @@ class RemovalErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RemovalErrors, SortedAsTheDriversMeanThem)
 {
-    EXPECT_EQ(SerialBackendWin32Errors::IsRemoval(GetParam().error), GetParam().removal) << GetParam().error;
-    EXPECT_EQ(SerialBackendWin32Errors::ErrnoFor(GetParam().error), GetParam().errnoValue) << GetParam().error;
+    EXPECT_EQ(SerialBackendWin32Errors::isRemoval(GetParam().error), GetParam().removal) << GetParam().error;
+    EXPECT_EQ(SerialBackendWin32Errors::errnoFor(GetParam().error), GetParam().errnoValue) << GetParam().error;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,11 +14,11 @@
 #include <memory>
 #include <thread>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 #include "link/WaitFor.h"
 #include "wine/RemoteUnit.h"
 
@@ -41,43 +41,43 @@ std::chrono::milliseconds since(Clock::time_point start)
 class PortTest : public ::testing::Test {
 protected:
     RemoteUnit unit;
-    CComPort port;
+    SerialPort port;
 };
 
 TEST_F(PortTest, OpensByNumberAsComNAndCloses)
 {
-    port.SetPort(unit.Com());
-    EXPECT_TRUE(port.Active());
-    EXPECT_EQ(port.Device(), unit.PortName());
+    port.setPort(unit.com());
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.device(), unit.portName());
 
     // Opened without sharing: Windows refuses a second handle on the port while the first is held.
     // Wine does not: it applies share modes to files only, and hands out a second handle on a
     // device. The check runs where it can hold.
-    CComPort second;
-    if (!RemoteUnit::UnderWine()) {
+    SerialPort second;
+    if (!RemoteUnit::underWine()) {
         try {
-            second.SetPort(unit.Com());
-            ADD_FAILURE() << "a second open of " << unit.PortName() << " succeeded";
-        } catch (const CComPortError& e) {
+            second.setPort(unit.com());
+            ADD_FAILURE() << "a second open of " << unit.portName() << " succeeded";
+        } catch (const SerialPortError& e) {
             EXPECT_STREQ(e.what(), "CComPort: open failed!");
-            EXPECT_EQ(second.LastOpenError(), EBUSY);
+            EXPECT_EQ(second.lastOpenError(), EBUSY);
         }
     }
 
-    port.SetActive(false);
-    EXPECT_FALSE(port.Active());
+    port.setOpen(false);
+    EXPECT_FALSE(port.isOpen());
     // Closing gave the port back.
-    second.SetPort(unit.Com());
-    EXPECT_TRUE(second.Active());
+    second.setPort(unit.com());
+    EXPECT_TRUE(second.isOpen());
 }
 
 TEST_F(PortTest, WriteReachesTheUnit)
 {
-    port.SetPort(unit.Com());
+    port.setPort(unit.com());
     const Bytes bytes{0x00, 0x11, 0x7F, 0x80, 0xFF};
-    EXPECT_EQ(port.Write(bytes.data(), static_cast<int>(bytes.size())), 5);
-    ASSERT_TRUE(unit.WaitForReceived(5, 10s));
-    EXPECT_EQ(unit.Received(), bytes);
+    EXPECT_EQ(port.write(bytes.data(), static_cast<int>(bytes.size())), 5);
+    ASSERT_TRUE(unit.waitForReceived(5, 10s));
+    EXPECT_EQ(unit.received(), bytes);
 }
 
 // A pseudo-terminal keeps only the speed of the line settings: Linux ignores data bits, parity and
@@ -89,23 +89,23 @@ class LineSpeedTest : public PortTest, public ::testing::WithParamInterface<std:
 TEST_P(LineSpeedTest, ReachesTheLineAndReadsBack)
 {
     const std::uint32_t baud = GetParam();
-    port.SetPort(unit.Com());
-    port.SetBaudrate(baud);
-    port.SetBinary(true);
-    port.SetParity(0);
-    port.SetByteSize(8);
-    port.SetStopBits(0);
-    EXPECT_EQ(unit.LineSettings(), "baud=" + std::to_string(baud) + " bits=8 parity=none stop=1");
+    port.setPort(unit.com());
+    port.setBaudRate(baud);
+    port.setBinary(true);
+    port.setParity(0);
+    port.setByteSize(8);
+    port.setStopBits(0);
+    EXPECT_EQ(unit.lineSettings(), "baud=" + std::to_string(baud) + " bits=8 parity=none stop=1");
 
     // A fresh open fills the cache from the port's settings as they now are.
-    port.SetActive(false);
-    CComPort again;
-    again.SetPort(unit.Com());
-    EXPECT_EQ(again.Baudrate(), baud);
-    EXPECT_EQ(again.ByteSize(), 8);
-    EXPECT_EQ(again.Parity(), 0);
-    EXPECT_EQ(again.StopBits(), 0);
-    EXPECT_TRUE(again.Binary());
+    port.setOpen(false);
+    SerialPort again;
+    again.setPort(unit.com());
+    EXPECT_EQ(again.baudRate(), baud);
+    EXPECT_EQ(again.byteSize(), 8);
+    EXPECT_EQ(again.parity(), 0);
+    EXPECT_EQ(again.stopBits(), 0);
+    EXPECT_TRUE(again.binary());
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, LineSpeedTest, ::testing::Values(19200u, 9600u, 38400u, 57600u, 115200u));
@@ -126,17 +126,17 @@ class ReadTimeoutTest : public PortTest, public ::testing::WithParamInterface<Ti
 TEST_P(ReadTimeoutTest, ReadsAsTheModeSays)
 {
     const TimeoutCase& c = GetParam();
-    port.SetPort(unit.Com());
-    port.SetReadTimeouts(c.interval, c.multiplier, c.constant);
-    port.SetWriteTimeouts(0, 0);
+    port.setPort(unit.com());
+    port.setReadTimeouts(c.interval, c.multiplier, c.constant);
+    port.setWriteTimeouts(0, 0);
     if (!c.sent.empty()) {
-        unit.InjectBytes(c.sent);
+        unit.injectBytes(c.sent);
         // Let the bytes arrive before the read starts.
         std::this_thread::sleep_for(300ms);
     }
     Bytes buffer(static_cast<std::size_t>(c.want));
     const auto start = Clock::now();
-    const int n = port.Read(buffer.data(), c.want);
+    const int n = port.read(buffer.data(), c.want);
     const auto took = since(start);
     EXPECT_EQ(n, c.expected);
     buffer.resize(static_cast<std::size_t>(std::max(n, 0)));
@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PortTest, InterruptedReadReturnsWithinItsSlice)
 {
-    port.SetPort(unit.Com());
-    port.SetReadTimeouts(0, 0, 20000);
+    port.setPort(unit.com());
+    port.setReadTimeouts(0, 0, 20000);
     std::atomic<bool> stop{false};
     std::thread interrupter([&stop] {
         std::this_thread::sleep_for(300ms);
@@ -173,7 +173,7 @@ TEST_F(PortTest, InterruptedReadReturnsWithinItsSlice)
     });
     Bytes buffer(1);
     const auto start = Clock::now();
-    const int n = port.Read(buffer.data(), 1, stop);
+    const int n = port.read(buffer.data(), 1, stop);
     const auto took = since(start);
     interrupter.join();
     EXPECT_EQ(n, 0);
@@ -186,32 +186,32 @@ TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
 {
     // Wine reports the pseudo-terminal's hang-up (EIO) through ReadFile as a failure whose code
     // the backend counts among the USB removal errors; a Windows driver answers with its own.
-    ASSERT_TRUE(LinkSetup::Open(port, unit.Com(), kReadTimeoutMs));
-    ASSERT_TRUE(unit.WaitForStreaming(true, 10s));
-    unit.Unplug();
+    ASSERT_TRUE(LinkSetup::open(port, unit.com(), kReadTimeoutMs));
+    ASSERT_TRUE(unit.waitForStreaming(true, 10s));
+    unit.unplug();
     Bytes buffer(16);
     int n = 0;
     // Bytes already queued before the pull still come; then the removal.
     ASSERT_TRUE(waitFor([&] {
-        n = port.Read(buffer.data(), 16);
+        n = port.read(buffer.data(), 16);
         return n < 0;
     }, 10s));
     EXPECT_EQ(n, -1);
-    EXPECT_TRUE(port.Lost());
-    EXPECT_EQ(port.Write(buffer.data(), 1), -1);
+    EXPECT_TRUE(port.isLost());
+    EXPECT_EQ(port.write(buffer.data(), 1), -1);
     // Opening again (the cable back in) clears the flag: here the port itself is gone, so the
     // open fails and Lost stays as the link code left it.
 }
 
 TEST_F(PortTest, PulledCableSeenByTheReceiveThread)
 {
-    TComPortRead reader(port, [] {});
-    ASSERT_TRUE(LinkSetup::Open(port, unit.Com(), kReadTimeoutMs));
-    reader.SetPaused(false);
-    ASSERT_TRUE(waitFor([&] { return reader.LinkState() == 3; }, 15s));
-    unit.Unplug();
-    EXPECT_TRUE(waitFor([&] { return port.Lost(); }, 10s));
-    EXPECT_TRUE(waitFor([&] { return reader.LinkState() == 1; }, 10s));
+    ReceiveThread reader(port, [] {});
+    ASSERT_TRUE(LinkSetup::open(port, unit.com(), kReadTimeoutMs));
+    reader.setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return reader.linkState() == 3; }, 15s));
+    unit.unplug();
+    EXPECT_TRUE(waitFor([&] { return port.isLost(); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return reader.linkState() == 1; }, 10s));
 }
 
 struct ProbeCase {
@@ -227,17 +227,17 @@ protected:
 
 TEST_P(ProbeTest, AnswerHoldsTheDash)
 {
-    unit.SetProbeReply(GetParam().reply);
+    unit.setProbeReply(GetParam().reply);
     const auto start = Clock::now();
-    const ProbeResult r = PortProbe::Probe(unit.Com(), kReadTimeoutMs);
+    const ProbeResult r = PortProbe::probe(unit.com(), kReadTimeoutMs);
     EXPECT_EQ(r.outcome, GetParam().expected) << r.message;
-    EXPECT_EQ(r.device, unit.PortName());
+    EXPECT_EQ(r.device, unit.portName());
     // A flooding port is given up after a second or so.
     EXPECT_LT(since(start), 10s);
     // The probe closed its port: the link can open it.
-    CComPort port;
-    port.SetPort(unit.Com());
-    EXPECT_TRUE(port.Active());
+    SerialPort port;
+    port.setPort(unit.com());
+    EXPECT_TRUE(port.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,53 +261,53 @@ protected:
     LoadSaveTest() : unit(GetParam().type) {}
 
     RemoteUnit unit;
-    CComPort port;
+    SerialPort port;
 };
 
 TEST_P(LoadSaveTest, UnitTakesEveryByte)
 {
     const SaveCase& c = GetParam();
     const bool razo = c.type == UnitType::Razo;
-    HeliData record = unit.Record();
+    UnitRecord record = unit.record();
     record[92] = 9;
     record[151] = 0xFF;
-    unit.SetRecord(record);
-    if (c.rxTxMode == 1) unit.SetEchoHandshake(true);
+    unit.setRecord(record);
+    if (c.rxTxMode == 1) unit.setEchoHandshake(true);
 
-    TComPortRead reader(port, [] {});
-    ASSERT_TRUE(LinkSetup::Open(port, unit.Com(), kReadTimeoutMs));
-    reader.SetPaused(false);
-    ASSERT_TRUE(waitFor([&] { return reader.LinkState() == 3; }, 15s));
+    ReceiveThread reader(port, [] {});
+    ASSERT_TRUE(LinkSetup::open(port, unit.com(), kReadTimeoutMs));
+    reader.setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return reader.linkState() == 3; }, 15s));
 
     // Load: the record as the unit holds it, byte for byte.
-    HeliData edit = reader.DeviceData();
+    UnitRecord edit = reader.deviceRecord();
     EXPECT_EQ(Bytes(edit.bytes.begin(), edit.bytes.end()), Bytes(record.bytes.begin(), record.bytes.end()));
 
     // Change every listed parameter, then save.
-    const Bytes pairsBefore = ConfigTransfer::PairList(edit, razo);
+    const Bytes pairsBefore = ConfigTransfer::pairList(edit, razo);
     for (std::size_t i = 0; i < pairsBefore.size(); i += 2) edit[pairsBefore[i]] = static_cast<std::uint8_t>(edit[pairsBefore[i]] ^ 1);
-    const Bytes pairs = ConfigTransfer::PairList(edit, razo);
+    const Bytes pairs = ConfigTransfer::pairList(edit, razo);
     TransferHooks hooks;
-    hooks.pause = [&] { reader.SetPaused(true); };
+    hooks.pause = [&] { reader.setPaused(true); };
     hooks.resume = [&] {
-        reader.ClearNotified();
-        reader.SetPaused(false);
+        reader.clearNotified();
+        reader.setPaused(false);
     };
     TransferSettings settings;
     settings.rxTxMode = c.rxTxMode;
     settings.writeDelayMs = 1;
-    ASSERT_EQ(ConfigTransfer(port, hooks).Run(pairs, settings), TransferResult::Done);
+    ASSERT_EQ(ConfigTransfer(port, hooks).run(pairs, settings), TransferResult::Done);
 
-    ASSERT_TRUE(unit.WaitForSaves(1, 15s));
-    const auto saves = unit.Saves();
+    ASSERT_TRUE(unit.waitForSaves(1, 15s));
+    const auto saves = unit.saves();
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_TRUE(saves[0].accepted);
-    EXPECT_EQ(saves[0].bytes, ConfigTransfer::Block(pairs));
+    EXPECT_EQ(saves[0].bytes, ConfigTransfer::buildBlock(pairs));
     EXPECT_EQ(saves[0].bytes.size(), 1u + (razo ? 39u : 32u) * 4 + 4);
 
     // The handshake in the bytes the unit got: the stop byte before the block, three times blind
     // in mode 3, at least once otherwise.
-    const Bytes got = unit.Received();
+    const Bytes got = unit.received();
     const auto block = std::search(got.begin(), got.end(), saves[0].bytes.begin(), saves[0].bytes.end());
     ASSERT_NE(block, got.end());
     auto stop = block;
@@ -317,10 +317,10 @@ TEST_P(LoadSaveTest, UnitTakesEveryByte)
     else EXPECT_GE(stops, 1);
 
     // The unit streams its new record, and the receive thread has it.
-    const HeliData saved = unit.Record();
+    const UnitRecord saved = unit.record();
     for (std::size_t i = 0; i < pairs.size(); i += 2) EXPECT_EQ(saved[pairs[i]], pairs[i + 1]) << "offset " << int(pairs[i]);
     EXPECT_TRUE(waitFor([&] {
-        const HeliData now = reader.DeviceData();
+        const UnitRecord now = reader.deviceRecord();
         for (std::size_t i = 0; i < pairs.size(); i += 2)
             if (now[pairs[i]] != pairs[i + 1]) return false;
         return true;

@@ -28,20 +28,20 @@ TEST(ComSlots, NumbersStandForCom1ToCom31)
 TEST(ComSlots, CableOnCom31IsFoundAfterThirtyEmptyPorts)
 {
     RemoteUnit unit(UnitType::Razo, 31);
-    ASSERT_EQ(unit.PortName(), "COM31");
+    ASSERT_EQ(unit.portName(), "COM31");
     // The scan's order: every port from COM1 on; the empty ones fail, quietly. Windows refuses to
     // open a COM name with no port behind it (file not found). Wine opens the placeholder device
     // it keeps for every configured COM name and refuses its line settings instead; the port
     // still counts as failed, only the reason differs.
     for (int slot = 1; slot <= 30; ++slot) {
-        const ProbeResult r = PortProbe::Probe(slot, 200);
+        const ProbeResult r = PortProbe::probe(slot, 200);
         EXPECT_EQ(r.outcome, ProbeOutcome::Failed) << "COM" << slot << ": " << r.message;
         EXPECT_EQ(r.device, "COM" + std::to_string(slot));
-        if (!RemoteUnit::UnderWine()) {
+        if (!RemoteUnit::underWine()) {
             EXPECT_EQ(r.error, ENOENT) << "COM" << slot << ": " << r.message;
         }
     }
-    const ProbeResult found = PortProbe::Probe(31, 200);
+    const ProbeResult found = PortProbe::probe(31, 200);
     EXPECT_EQ(found.outcome, ProbeOutcome::Answered) << found.message;
     EXPECT_EQ(found.device, "COM31");
 }

@@ -254,59 +254,59 @@ std::string answer(VirtualUnit& unit, const std::string& line, bool& quit)
         return std::make_pair(static_cast<std::size_t>(n), std::chrono::milliseconds(ms));
     };
     if (cmd == "unplug") {
-        unit.Unplug();
+        unit.unplug();
     } else if (cmd == "stream") {
-        unit.StartStreaming();
+        unit.startStreaming();
     } else if (cmd == "probe") {
         std::string how;
         in >> how;
-        if (how == "normal") unit.SetProbeReply(ProbeReply::Normal);
-        else if (how == "nodash") unit.SetProbeReply(ProbeReply::WithoutDash);
-        else if (how == "silent") unit.SetProbeReply(ProbeReply::Silent);
-        else if (how == "flood") unit.SetProbeReply(ProbeReply::Flood);
+        if (how == "normal") unit.setProbeReply(ProbeReply::Normal);
+        else if (how == "nodash") unit.setProbeReply(ProbeReply::WithoutDash);
+        else if (how == "silent") unit.setProbeReply(ProbeReply::Silent);
+        else if (how == "flood") unit.setProbeReply(ProbeReply::Flood);
         else return "error probe " + how;
     } else if (cmd == "echo") {
-        unit.SetEchoHandshake(flag());
+        unit.setEchoHandshake(flag());
     } else if (cmd == "chatter") {
-        unit.SetChatterAfterStop(flag());
+        unit.setChatterAfterStop(flag());
     } else if (cmd == "inject" || cmd == "setrecord") {
         std::string text;
         in >> text;
         const auto bytes = unhex(text);
         if (!bytes) return "error hex";
         if (cmd == "inject") {
-            unit.InjectBytes(*bytes);
+            unit.injectBytes(*bytes);
         } else {
-            if (bytes->size() != kHeliDataSize) return "error size";
-            HeliData record{};
+            if (bytes->size() != kUnitRecordSize) return "error size";
+            UnitRecord record{};
             std::copy(bytes->begin(), bytes->end(), record.bytes.begin());
-            unit.SetRecord(record);
+            unit.setRecord(record);
         }
     } else if (cmd == "record") {
-        const HeliData r = unit.Record();
+        const UnitRecord r = unit.record();
         return hex(std::vector<std::uint8_t>(r.bytes.begin(), r.bytes.end()));
     } else if (cmd == "received") {
-        return hex(unit.Received());
+        return hex(unit.received());
     } else if (cmd == "saves") {
-        std::string out = std::to_string(unit.Saves().size());
-        for (const auto& s : unit.Saves()) out += std::string(" ") + (s.accepted ? "1:" : "0:") + hex(s.bytes);
+        std::string out = std::to_string(unit.saves().size());
+        for (const auto& s : unit.saves()) out += std::string(" ") + (s.accepted ? "1:" : "0:") + hex(s.bytes);
         return out;
     } else if (cmd == "records") {
-        return std::to_string(unit.RecordsSent());
+        return std::to_string(unit.recordsSent());
     } else if (cmd == "line") {
-        return lineSettings(unit.DevicePath());
+        return lineSettings(unit.devicePath());
     } else if (cmd == "wait-records") {
         const auto [n, ms] = waitArgs();
-        return unit.WaitForRecords(n, ms) ? "1" : "0";
+        return unit.waitForRecords(n, ms) ? "1" : "0";
     } else if (cmd == "wait-saves") {
         const auto [n, ms] = waitArgs();
-        return unit.WaitForSaves(n, ms) ? "1" : "0";
+        return unit.waitForSaves(n, ms) ? "1" : "0";
     } else if (cmd == "wait-received") {
         const auto [n, ms] = waitArgs();
-        return unit.WaitForReceived(n, ms) ? "1" : "0";
+        return unit.waitForReceived(n, ms) ? "1" : "0";
     } else if (cmd == "wait-streaming") {
         const auto [on, ms] = waitArgs();
-        return unit.WaitForStreaming(on != 0, ms) ? "1" : "0";
+        return unit.waitForStreaming(on != 0, ms) ? "1" : "0";
     } else if (cmd == "quit") {
         quit = true;
     } else {
@@ -355,13 +355,13 @@ int main(int argc, char** argv)
     Slot slot;
     std::string name = "-";
     if (!dosdevices.empty()) {
-        if (!slot.claim(dosdevices, com, unit->DevicePath())) {
+        if (!slot.claim(dosdevices, com, unit->devicePath())) {
             channel.writeLine("error no free COM slot in " + dosdevices.string());
             return 1;
         }
         name = "COM" + std::to_string(slot.number());
     }
-    channel.writeLine("ready " + name + " " + unit->DevicePath());
+    channel.writeLine("ready " + name + " " + unit->devicePath());
 
     std::string line;
     bool quit = false;

@@ -17,7 +17,7 @@
 #include "skin/ImageButton.h"
 #include "skin/ImageControl.h"
 #include "skin/WindowDrag.h"
-#include "ui/TFormMsgBox.h"
+#include "ui/MessagePopup.h"
 
 namespace gyvar {
 namespace {
@@ -29,7 +29,7 @@ QRect screenRect()
 
 class PopupFixture : public ::testing::Test {
 protected:
-    void SetUp() override { box = std::make_unique<TFormMsgBox>(); }
+    void SetUp() override { box = std::make_unique<MessagePopup>(); }
     void TearDown() override { box.reset(); }
 
     // The region built the slow way: every key-coloured pixel of the composed balloon removed
@@ -45,10 +45,10 @@ protected:
         return r;
     }
 
-    std::unique_ptr<TFormMsgBox> box;
+    std::unique_ptr<MessagePopup> box;
 };
 
-// ------------------------------------------------------------------------------ ShapeBalloon
+// ------------------------------------------------------------------------------ shapeBalloon
 
 using ShapeBalloonTest = PopupFixture;
 
@@ -57,7 +57,7 @@ TEST_F(ShapeBalloonTest, StartsHiddenWithItsDesignedSizeAndCloseButtonHidden)
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(box->size(), QSize(187, 82));
     EXPECT_FALSE(box->imageCls()->isVisibleTo(box.get()));
-    EXPECT_FALSE(box->timerAutoHide()->isActive());
+    EXPECT_FALSE(box->autoHideTimer()->isActive());
     EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(box->isModal());
@@ -66,14 +66,14 @@ TEST_F(ShapeBalloonTest, StartsHiddenWithItsDesignedSizeAndCloseButtonHidden)
 
 TEST_F(ShapeBalloonTest, EmptyTextGivesFiftyPixelsWide)
 {
-    box->ShowText(QString());
+    box->showText(QString());
     EXPECT_EQ(box->size(), QSize(50, 82));
     EXPECT_EQ(box->tailLeft(), 50 / 3 - 10);
 }
 
 TEST_F(ShapeBalloonTest, TextSetsWidthAndPlacesLabelAndOk)
 {
-    box->ShowText(QStringLiteral("Export to file OK!"));
+    box->showText(QStringLiteral("Export to file OK!"));
     const QLabel* label = box->label();
     ASSERT_GT(label->width(), 0);
     const int W = label->width() + 50;
@@ -104,7 +104,7 @@ class PopupHeight : public PopupFixture, public ::testing::WithParamInterface<Ta
 TEST_P(PopupHeight, FollowsTheLinesOfTheText)
 {
     const QString text = QString::fromUtf8(GetParam().text);
-    box->ShowText(text);
+    box->showText(text);
     const QLabel* label = box->label();
     const QFontMetrics fm(label->font());
     const QSize needed = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size();
@@ -139,7 +139,7 @@ TEST_F(ShapeBalloonTest, KeyPixelsAreHolesInTheMask)
 {
     for (const QString& text : {QString(), QStringLiteral("VOQ Link Line not found."), QStringLiteral("File format error!")}) {
         SCOPED_TRACE(text.toStdString());
-        box->ShowText(text);
+        box->showText(text);
         const QImage img = box->balloon();
         ASSERT_EQ(img.size(), box->size());
         const QRegion mask = box->mask();
@@ -159,7 +159,7 @@ TEST_F(ShapeBalloonTest, KeyPixelsAreHolesInTheMask)
 
 TEST_F(ShapeBalloonTest, MaskFigures)
 {
-    box->ShowText(QStringLiteral("Config import OK!"));
+    box->showText(QStringLiteral("Config import OK!"));
     const int W = box->width();
     const int H = box->height();
     const int tail = box->tailLeft();
@@ -199,21 +199,21 @@ TEST_F(ShapeBalloonTest, MaskFigures)
 
 TEST_F(ShapeBalloonTest, ShapedBalloonOfTheSameSizeIsNotComposedAgain)
 {
-    box->ShowText(QStringLiteral("Export to file OK!"));
+    box->showText(QStringLiteral("Export to file OK!"));
     const int tail = box->tailLeft();
-    box->ShapeBalloon(box->width(), box->height(), tail + 40, false);
+    box->shapeBalloon(box->width(), box->height(), tail + 40, false);
     EXPECT_EQ(box->tailLeft(), tail);
     // Values below 1 keep the current size; a new width composes afresh.
-    box->ShapeBalloon(200, -1, 100, false);
+    box->shapeBalloon(200, -1, 100, false);
     EXPECT_EQ(box->size(), QSize(200, 82));
     EXPECT_EQ(box->tailLeft(), 90);
-    box->ShapeBalloon(0, 0, 0, false);
+    box->shapeBalloon(0, 0, 0, false);
     EXPECT_EQ(box->size(), QSize(200, 82));
 }
 
 TEST_F(ShapeBalloonTest, DownwardTailMirrorsTheShape)
 {
-    box->ShapeBalloon(120, 82, 60, true);
+    box->shapeBalloon(120, 82, 60, true);
     const QRegion mask = box->mask();
     EXPECT_TRUE(box->tailBelow());
     EXPECT_EQ(mask.boundingRect(), QRect(0, 21, 120, 82 - 22));
@@ -221,14 +221,14 @@ TEST_F(ShapeBalloonTest, DownwardTailMirrorsTheShape)
     EXPECT_FALSE(mask.contains(QPoint(50 + 19, 82 - 1)));
 }
 
-// ------------------------------------------------------------------------------ PlaceAt
+// ------------------------------------------------------------------------------ placeAt
 
 class PlaceAtTest : public PopupFixture {
 protected:
     void SetUp() override
     {
         PopupFixture::SetUp();
-        box->ShowText(QStringLiteral("VOQ Link Line not found."));
+        box->showText(QStringLiteral("VOQ Link Line not found."));
     }
 };
 
@@ -254,7 +254,7 @@ TEST_F(PlaceAtTest, TailPointsAtThePointAndStaysOnScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        box->PlaceAt(c.anchor.x(), c.anchor.y());
+        box->placeAt(c.anchor.x(), c.anchor.y());
         EXPECT_EQ(box->pos(), c.expected);
     }
 }
@@ -268,7 +268,7 @@ TEST_F(PlaceAtTest, PointAtAimsAtTheControlsLowerMiddle)
     target->setGeometry(101, 40, 89, 22);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    box->PointAt(target);
+    box->pointAt(target);
     const QPoint anchor = target->mapToGlobal(QPoint(89 / 2, 22 - 3));
     EXPECT_EQ(box->pos(), QPoint(anchor.x() - box->tailLeft() - 20, anchor.y()));
     // The tail's tip is one pixel left of and one below the anchor.
@@ -281,31 +281,31 @@ using ShowForTest = PopupFixture;
 
 TEST_F(ShowForTest, MinusOneStartsNoTimer)
 {
-    box->ShowText(QStringLiteral("File format error!"));
-    box->ShowFor(-1);
+    box->showText(QStringLiteral("File format error!"));
+    box->showFor(-1);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_FALSE(box->timerAutoHide()->isActive());
+    EXPECT_FALSE(box->autoHideTimer()->isActive());
 }
 
 TEST_F(ShowForTest, EarlierTimerStillHidesAfterMinusOne)
 {
-    box->ShowText(QStringLiteral("Export to file OK!"));
-    box->ShowFor(100);
-    box->ShowText(QStringLiteral("File format error!"));
-    box->ShowFor(-1);
+    box->showText(QStringLiteral("Export to file OK!"));
+    box->showFor(100);
+    box->showText(QStringLiteral("File format error!"));
+    box->showFor(-1);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_TRUE(box->timerAutoHide()->isActive());
+    EXPECT_TRUE(box->autoHideTimer()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 10000);
-    EXPECT_FALSE(box->timerAutoHide()->isActive());
+    EXPECT_FALSE(box->autoHideTimer()->isActive());
 }
 
 TEST_F(ShowForTest, PositiveTimeRestartsTheTimer)
 {
-    box->ShowText(QStringLiteral("Export to file OK!"));
-    box->ShowFor(3000);
-    box->ShowFor(600000);
-    EXPECT_TRUE(box->timerAutoHide()->isActive());
-    EXPECT_EQ(box->timerAutoHide()->interval(), 600000);
+    box->showText(QStringLiteral("Export to file OK!"));
+    box->showFor(3000);
+    box->showFor(600000);
+    EXPECT_TRUE(box->autoHideTimer()->isActive());
+    EXPECT_EQ(box->autoHideTimer()->interval(), 600000);
 }
 
 TEST_F(ShowForTest, NewMessageWhileVisibleReshapesAndMoves)
@@ -320,14 +320,14 @@ TEST_F(ShowForTest, NewMessageWhileVisibleReshapesAndMoves)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
-    box->ShowText(QStringLiteral("OK"));
-    box->PointAt(first);
-    box->ShowFor(3000);
+    box->showText(QStringLiteral("OK"));
+    box->pointAt(first);
+    box->showFor(3000);
     const QSize firstSize = box->size();
     const QPoint firstPos = box->pos();
-    box->ShowText(QStringLiteral("VOQ Link Line not found."));
-    box->PointAt(second);
-    box->ShowFor(3000);
+    box->showText(QStringLiteral("VOQ Link Line not found."));
+    box->pointAt(second);
+    box->showFor(3000);
     EXPECT_TRUE(box->isVisible());
     EXPECT_GT(box->width(), firstSize.width());
     EXPECT_NE(box->pos(), firstPos);
@@ -338,19 +338,19 @@ class DismissKey : public PopupFixture, public ::testing::WithParamInterface<Qt:
 
 TEST_P(DismissKey, HidesAndStopsTheTimer)
 {
-    box->ShowText(QStringLiteral("Config import OK!"));
-    box->ShowFor(600000);
+    box->showText(QStringLiteral("Config import OK!"));
+    box->showFor(600000);
     QTest::keyClick(box.get(), GetParam());
     EXPECT_FALSE(box->isVisible());
-    EXPECT_FALSE(box->timerAutoHide()->isActive());
+    EXPECT_FALSE(box->autoHideTimer()->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DismissKey, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape));
 
 TEST_F(ShowForTest, OtherKeysDoNothing)
 {
-    box->ShowText(QStringLiteral("Config import OK!"));
-    box->ShowFor(-1);
+    box->showText(QStringLiteral("Config import OK!"));
+    box->showFor(-1);
     QTest::keyClick(box.get(), Qt::Key_A);
     QTest::keyClick(box.get(), Qt::Key_Space);
     EXPECT_TRUE(box->isVisible());
@@ -358,9 +358,9 @@ TEST_F(ShowForTest, OtherKeysDoNothing)
 
 TEST_F(ShowForTest, OkButtonHidesWithoutDragging)
 {
-    box->ShowText(QStringLiteral("File format error!"));
-    box->PlaceAt(300, 200);
-    box->ShowFor(600000);
+    box->showText(QStringLiteral("File format error!"));
+    box->placeAt(300, 200);
+    box->showFor(600000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     const QPoint ok = box->imageOK()->geometry().center();
     QTest::mouseMove(box.get(), ok);
@@ -370,14 +370,14 @@ TEST_F(ShowForTest, OkButtonHidesWithoutDragging)
     EXPECT_EQ(ImageButton::of(box->imageOK())->state(), ImageButton::Pressed);
     QTest::mouseRelease(box.get(), Qt::LeftButton, {}, ok);
     EXPECT_FALSE(box->isVisible());
-    EXPECT_FALSE(box->timerAutoHide()->isActive());
+    EXPECT_FALSE(box->autoHideTimer()->isActive());
 }
 
 TEST_F(ShowForTest, DraggingTheBodyMovesThePopup)
 {
-    box->ShowText(QStringLiteral("File format error!"));
-    box->PlaceAt(300, 200);
-    box->ShowFor(-1);
+    box->showText(QStringLiteral("File format error!"));
+    box->placeAt(300, 200);
+    box->showFor(-1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     const QPoint start = box->pos();
     const QPoint body(box->width() / 2, 55);  // below the text, on the disabled background picture
@@ -389,11 +389,11 @@ TEST_F(ShowForTest, DraggingTheBodyMovesThePopup)
     EXPECT_FALSE(box->drag()->dragging());
 }
 
-TEST(FormTip, CloseButtonOfThePlainTipSitsLeftOfOk)
+TEST(BalloonWindow, CloseButtonOfThePlainTipSitsLeftOfOk)
 {
-    TFormTip tip;
+    BalloonWindow tip;
     EXPECT_EQ(tip.size(), QSize(231, 141));
-    tip.ShapeBalloon(231, 141, 0, false);
+    tip.shapeBalloon(231, 141, 0, false);
     EXPECT_EQ(tip.imageCls()->geometry(), QRect(231 - 7 - 18, 25, 18, 18));
     EXPECT_EQ(tip.imageOK()->geometry(), QRect(231 - 7 - 18 - 18 - 1, 25, 18, 18));
     EXPECT_EQ(ImageButton::of(tip.imageCls())->baseIndex(), 0);

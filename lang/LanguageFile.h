@@ -70,7 +70,7 @@ constexpr std::string_view commonStringDefault(int index)
 }
 constexpr std::string_view commonStringDefault(CommonString id) { return commonStringDefault(static_cast<int>(id)); }
 
-class Tlanguage {
+class LanguageFile {
 public:
     static constexpr std::string_view kCommonSection = "CommonString";
     // A string list (memo lines) never takes more entries than this, whatever its count says:
@@ -78,8 +78,8 @@ public:
     // empty lines.
     static constexpr int kMaxListCount = 4096;
 
-    Tlanguage() = default;
-    explicit Tlanguage(std::filesystem::path path) : ini_(std::move(path)) {}
+    LanguageFile() = default;
+    explicit LanguageFile(std::filesystem::path path) : ini_(std::move(path)) {}
 
     // Opens the language file at `path`. The file need not exist.
     void open(std::filesystem::path path) { ini_ = IniFile(std::move(path)); }

@@ -7,7 +7,7 @@
 
 #include "link/PortSlots.h"
 #include "link/PtyPair.h"
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 #include "link/WaitFor.h"
 
 using namespace gyvar;
@@ -24,7 +24,7 @@ Bytes recordWith(std::uint8_t first)
     return r;
 }
 
-Bytes keepAliveBytes() { return Bytes(TComPortRead::kKeepAliveBytes, TComPortRead::kKeepAliveByte); }
+Bytes keepAliveBytes() { return Bytes(ReceiveThread::kKeepAliveBytes, ReceiveThread::kKeepAliveByte); }
 
 class ReceiveThreadTest : public ::testing::Test {
 protected:
@@ -32,12 +32,12 @@ protected:
     void start(std::uint32_t readTimeoutMs = 20000, std::function<void()> tick = {})
     {
         PortSlots::set({pty.slavePath()});
-        port.SetPort(1);
-        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, readTimeoutMs);
-        port.SetWriteTimeouts(0, 0);
+        port.setPort(1);
+        port.setReadTimeouts(kMaxTimeout, kMaxTimeout, readTimeoutMs);
+        port.setWriteTimeouts(0, 0);
         if (!tick) tick = [this] { ticks.fetch_add(1); };
-        reader = std::make_unique<TComPortRead>(port, std::move(tick));
-        reader->SetPaused(false);
+        reader = std::make_unique<ReceiveThread>(port, std::move(tick));
+        reader->setPaused(false);
     }
     void TearDown() override
     {
@@ -49,24 +49,24 @@ protected:
     void deliver(const Bytes& record)
     {
         pty.write(test::encodeRecord(record));
-        ASSERT_TRUE(waitFor([&] { return reader->DeviceData()[0] == record[0]; }));
+        ASSERT_TRUE(waitFor([&] { return reader->deviceRecord()[0] == record[0]; }));
     }
 
     test::PtyPair pty;
-    CComPort port;
+    SerialPort port;
     std::atomic<int> ticks{0};
-    std::unique_ptr<TComPortRead> reader;
+    std::unique_ptr<ReceiveThread> reader;
 };
 
 TEST_F(ReceiveThreadTest, StartsPausedWithNoAdapter)
 {
-    CComPort closed;
-    TComPortRead r(closed, {});
-    EXPECT_TRUE(r.Paused());
-    EXPECT_EQ(r.LinkState(), 0);
-    EXPECT_EQ(r.StatusText(), "--------");
-    r.SetPaused(false);
-    EXPECT_TRUE(waitFor([&] { return r.LinkState() == 0; }));
+    SerialPort closed;
+    ReceiveThread r(closed, {});
+    EXPECT_TRUE(r.isPaused());
+    EXPECT_EQ(r.linkState(), 0);
+    EXPECT_EQ(r.statusText(), "--------");
+    r.setPaused(false);
+    EXPECT_TRUE(waitFor([&] { return r.linkState() == 0; }));
 }
 
 TEST_F(ReceiveThreadTest, RecordArrivesAndConnects)
@@ -74,15 +74,15 @@ TEST_F(ReceiveThreadTest, RecordArrivesAndConnects)
     start();
     pty.write({0xEE});
     deliver(recordWith(0x21));
-    EXPECT_EQ(reader->LinkState(), 3);
-    EXPECT_EQ(reader->DeviceData()[1], 0x11);
+    EXPECT_EQ(reader->linkState(), 3);
+    EXPECT_EQ(reader->deviceRecord()[1], 0x11);
 }
 
 TEST_F(ReceiveThreadTest, DataBeforeARecordMeansConnecting)
 {
     start();
     pty.write({0xEE, 0x1, 0x2});
-    EXPECT_TRUE(waitFor([&] { return reader->LinkState() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return reader->linkState() == 2; }));
 }
 
 TEST_F(ReceiveThreadTest, TickRunsOnceUntilNotifiedIsCleared)
@@ -91,11 +91,11 @@ TEST_F(ReceiveThreadTest, TickRunsOnceUntilNotifiedIsCleared)
     pty.write({0xEE});
     deliver(recordWith(1));
     EXPECT_EQ(ticks.load(), 1);
-    EXPECT_TRUE(reader->Notified());
+    EXPECT_TRUE(reader->isNotified());
     deliver(recordWith(2));
     deliver(recordWith(3));
     EXPECT_EQ(ticks.load(), 1);
-    reader->ClearNotified();
+    reader->clearNotified();
     deliver(recordWith(4));
     EXPECT_TRUE(waitFor([&] { return ticks.load() == 2; }));
     deliver(recordWith(5));
@@ -104,17 +104,17 @@ TEST_F(ReceiveThreadTest, TickRunsOnceUntilNotifiedIsCleared)
 
 class WrongLengthTest : public ReceiveThreadTest, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(WrongLengthTest, LeavesDeviceDataUnchanged)
+TEST_P(WrongLengthTest, LeavesDeviceRecordUnchanged)
 {
     start();
     pty.write({0xEE});
     deliver(recordWith(0x42));
-    reader->ClearNotified();
+    reader->clearNotified();
     pty.write(test::encodeRecord(recordWith(0x99), GetParam()));
     // A junk byte behind the record: its keep-alive shows that the record's end byte was handled.
     pty.write({0x55});
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_EQ(reader->DeviceData()[0], 0x42);
+    EXPECT_EQ(reader->deviceRecord()[0], 0x42);
     EXPECT_EQ(ticks.load(), 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ReceiveThreadTest, JunkByteSendsAKeepAlive)
     start();
     pty.write({0x10});
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_EQ(reader->KeepAliveCount(), 1u);
+    EXPECT_EQ(reader->keepAliveCount(), 1u);
 }
 
 TEST_F(ReceiveThreadTest, ZeroRunBreaksTheLinkWhileRecordsArrive)
@@ -133,28 +133,28 @@ TEST_F(ReceiveThreadTest, ZeroRunBreaksTheLinkWhileRecordsArrive)
     start();
     pty.write({0xEE});
     deliver(recordWith(1));
-    ASSERT_EQ(reader->LinkState(), 3);
+    ASSERT_EQ(reader->linkState(), 3);
     pty.write(Bytes(257, 0));
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_EQ(reader->LinkState(), 1);  // long before the 20 s read time-out
-    EXPECT_EQ(reader->StatusText(), "--------");
+    EXPECT_EQ(reader->linkState(), 1);  // long before the 20 s read time-out
+    EXPECT_EQ(reader->statusText(), "--------");
     pty.write({0xEE});
     deliver(recordWith(2));
-    EXPECT_EQ(reader->LinkState(), 3);
+    EXPECT_EQ(reader->linkState(), 3);
 }
 
 TEST_F(ReceiveThreadTest, TimeOutMeansNoDeviceAndSendsAKeepAlive)
 {
     start(100);
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_TRUE(waitFor([&] { return reader->LinkState() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return reader->linkState() == 1; }));
 }
 
 TEST_F(ReceiveThreadTest, PausedThreadNeitherReadsNorWrites)
 {
     start(100);
-    reader->SetPaused(true);
-    EXPECT_TRUE(reader->Paused());
+    reader->setPaused(true);
+    EXPECT_TRUE(reader->isPaused());
     pty.read(1000, 300ms);  // whatever the thread sent before the pause
     pty.write({0x10, 0x20, 0x30});
     ASSERT_TRUE(pty.waitPending(3, 5s));
@@ -162,17 +162,17 @@ TEST_F(ReceiveThreadTest, PausedThreadNeitherReadsNorWrites)
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(pty.pendingForSlave(), 3);
     EXPECT_TRUE(pty.read(1, 100ms).empty());
-    const auto keepAlives = reader->KeepAliveCount();
-    reader->SetPaused(false);
+    const auto keepAlives = reader->keepAliveCount();
+    reader->setPaused(false);
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_GT(reader->KeepAliveCount(), keepAlives);
+    EXPECT_GT(reader->keepAliveCount(), keepAlives);
 }
 
 TEST_F(ReceiveThreadTest, PauseIsQuickWhileAReadWaits)
 {
     start();
     std::this_thread::sleep_for(100ms);  // let the thread settle into its 20 s read
-    auto pause = std::async(std::launch::async, [&] { reader->SetPaused(true); });
+    auto pause = std::async(std::launch::async, [&] { reader->setPaused(true); });
     EXPECT_EQ(pause.wait_for(10s), std::future_status::ready);
 }
 
@@ -191,11 +191,11 @@ TEST_F(ReceiveThreadTest, PauseNeverDeadlocksAgainstAWaitingTick)
     pty.write({0xEE});
     pty.write(test::encodeRecord(recordWith(7)));
     ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
-    auto pause = std::async(std::launch::async, [&] { reader->SetPaused(true); });
+    auto pause = std::async(std::launch::async, [&] { reader->setPaused(true); });
     EXPECT_EQ(pause.wait_for(10s), std::future_status::ready);
     release.set_value();
     pause.wait();
-    EXPECT_TRUE(reader->Paused());
+    EXPECT_TRUE(reader->isPaused());
     reader.reset();  // joined before the promises the tick waits on go away
 }
 
@@ -213,8 +213,8 @@ class BrokenRecordTest : public ReceiveThreadTest, public ::testing::WithParamIn
 public:
     void pauseAndResume()
     {
-        reader->SetPaused(true);
-        reader->SetPaused(false);
+        reader->setPaused(true);
+        reader->setPaused(false);
     }
     void pokeWithJunk()
     {
@@ -237,7 +237,7 @@ TEST_P(BrokenRecordTest, HalvesOfTwoRecordsNeverMakeOne)
     // A junk byte behind it: its keep-alive shows that the end byte was handled.
     pty.write({0x55});
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_EQ(reader->DeviceData()[0], 0x42);
+    EXPECT_EQ(reader->deviceRecord()[0], 0x42);
     // And the next whole record is taken as usual.
     pty.write({0xEE});
     deliver(recordWith(0x77));
@@ -254,14 +254,14 @@ TEST_F(ReceiveThreadTest, TinyReadTimeoutDoesNotSpin)
 {
     start(1);
     ASSERT_FALSE(pty.read(keepAliveBytes().size(), 10s).empty());
-    const auto before = reader->KeepAliveCount();
+    const auto before = reader->keepAliveCount();
     const auto from = std::chrono::steady_clock::now();
     pty.read(1000000, 1s);  // drained meanwhile, so that no write ever waits
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    const double perSecond = static_cast<double>(reader->KeepAliveCount() - before) / seconds;
+    const double perSecond = static_cast<double>(reader->keepAliveCount() - before) / seconds;
     // At most one a batch (20 a second); a load on the machine only makes it fewer.
-    EXPECT_LE(perSecond, 1000.0 / static_cast<double>(TComPortRead::kBatchRest.count()) * 1.5);
-    EXPECT_EQ(reader->LinkState(), 1);
+    EXPECT_LE(perSecond, 1000.0 / static_cast<double>(ReceiveThread::kBatchRest.count()) * 1.5);
+    EXPECT_EQ(reader->linkState(), 1);
 }
 
 // A keep-alive whose bytes cannot leave (output held, as flow control from the far end would):
@@ -283,14 +283,14 @@ TEST_F(HeldKeepAliveTest, FailsAsABrokenStream)
     start();
     pty.write({0xEE});
     deliver(recordWith(1));
-    ASSERT_EQ(reader->LinkState(), 3);
+    ASSERT_EQ(reader->linkState(), 3);
     hold();
     pty.write({0x10});
-    const bool broken = waitFor([&] { return reader->LinkState() == 1; }, 10s);
+    const bool broken = waitFor([&] { return reader->linkState() == 1; }, 10s);
     release();
     EXPECT_TRUE(broken) << "the keep-alive was still blocked after 10 s";
-    EXPECT_EQ(reader->StatusText(), "--------");
-    EXPECT_EQ(reader->KeepAliveCount(), 1u);
+    EXPECT_EQ(reader->statusText(), "--------");
+    EXPECT_EQ(reader->keepAliveCount(), 1u);
 }
 
 TEST_F(HeldKeepAliveTest, PauseIsNotHeldUp)
@@ -298,14 +298,14 @@ TEST_F(HeldKeepAliveTest, PauseIsNotHeldUp)
     start();
     hold();
     pty.write({0x10});
-    ASSERT_TRUE(waitFor([&] { return reader->KeepAliveCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return reader->keepAliveCount() == 1; }));
     std::this_thread::sleep_for(100ms);  // let it block in its write; the result is the same if it did not
-    auto pause = std::async(std::launch::async, [&] { reader->SetPaused(true); });
+    auto pause = std::async(std::launch::async, [&] { reader->setPaused(true); });
     const bool paused = pause.wait_for(10s) == std::future_status::ready;
     release();
     EXPECT_TRUE(paused) << "the pause waited more than 10 s";
     pause.wait();
-    EXPECT_TRUE(reader->Paused());
+    EXPECT_TRUE(reader->isPaused());
 }
 
 TEST_F(ReceiveThreadTest, RemovalMeansNoDeviceAndLost)
@@ -314,7 +314,7 @@ TEST_F(ReceiveThreadTest, RemovalMeansNoDeviceAndLost)
     pty.write({0xEE});
     deliver(recordWith(1));
     pty.unplug();
-    EXPECT_TRUE(waitFor([&] { return port.Lost() && reader->LinkState() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return port.isLost() && reader->linkState() == 1; }));
     // The thread keeps running (and stops cleanly in the destructor).
 }
 

@@ -17,23 +17,23 @@ class ImageButton;
 class ImageControl;
 class WindowDrag;
 
-class TFormTip : public QWidget {
+class BalloonWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int TailWidth = 20;
+    static constexpr int kTailWidth = 20;
 
-    explicit TFormTip(QWidget* parent = nullptr);
-    ~TFormTip() override;
+    explicit BalloonWindow(QWidget* parent = nullptr);
+    ~BalloonWindow() override;
 
     // Sizes the window to width x height (values below 1 keep the current one), composes the
     // balloon with its tail centred on tailPos (below 1: a third of the width) and cuts the window
     // to it. Does nothing if the balloon is already shaped for this size and tail side.
-    void ShapeBalloon(int width, int height, int tailPos, bool tailBelow);
+    void shapeBalloon(int width, int height, int tailPos, bool tailBelow);
     // Moves the window so that its tail points at the screen point (x, y), kept on that screen.
-    void PlaceAt(int x, int y);
+    void placeAt(int x, int y);
     // Starts the auto-hide timer for a positive time (restarting it), then shows the window.
-    virtual void ShowFor(int milliseconds);
+    virtual void showFor(int milliseconds);
 
     // Goes along with `owner` (the main window): hidden while the owner is minimised or hidden, so
     // that no balloon floats over other programs, and shown again when it comes back, unless it
@@ -42,37 +42,37 @@ public:
     bool waitingForOwner() const { return waitingForOwner_; }
     void setVisible(bool visible) override;
 
-    bool shaped() const { return Shaped; }
-    int tailLeft() const { return TailLeft; }
-    bool tailBelow() const { return TailBelow; }
-    // The balloon as composed by the last ShapeBalloon, at the window's size.
+    bool shaped() const { return shaped_; }
+    int tailLeft() const { return tailLeft_; }
+    bool tailBelow() const { return tailBelow_; }
+    // The balloon as composed by the last shapeBalloon, at the window's size.
     QImage balloon() const { return balloon_; }
     QColor keyColour() const;
-    ImageControl* imageBackground() const { return ImageBackground; }
-    ImageControl* imageCls() const { return ImageCls; }
-    ImageControl* imageOK() const { return ImageOK; }
-    QTimer* timerAutoHide() const { return TimerAutoHide; }
+    ImageControl* imageBackground() const { return imageBackground_; }
+    ImageControl* imageCls() const { return imageCls_; }
+    ImageControl* imageOK() const { return imageOK_; }
+    QTimer* autoHideTimer() const { return autoHideTimer_; }
     WindowDrag* drag() const { return drag_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void TimerAutoHideTimer();
-    void ImageClsClick();
-    void ImageOKClick();
+    void hideOnTimeout();
+    void onCloseClicked();
+    void onOkClicked();
 
-    bool Shaped = false;
-    int TailLeft = 0;
-    bool TailBelow = false;
+    bool shaped_ = false;
+    int tailLeft_ = 0;
+    bool tailBelow_ = false;
 
 private:
-    ImageControl* ImageStyle;
-    ImageControl* ImageBackground;
-    ImageControl* ImageCls;
-    ImageControl* ImageOK;
-    ImageList ImageList1;
-    QTimer* TimerAutoHide;
+    ImageControl* imageStyle_;
+    ImageControl* imageBackground_;
+    ImageControl* imageCls_;
+    ImageControl* imageOK_;
+    ImageList buttonImages_;
+    QTimer* autoHideTimer_;
     WindowDrag* drag_;
     ImageButton* okButton_;
     ImageButton* closeButton_;

@@ -1,77 +1,77 @@
 #pragma once
 // One serial port: open and close by port number, line settings with a cache (a setter given the
 // cached value does nothing), time-outs, purge, and byte reads and writes. Failures throw
-// CComPortError with the exact message; a removed device is not a failure but the lost flag and a
+// SerialPortError with the exact message; a removed device is not a failure but the lost flag and a
 // result of -1, so the link code can tell a pulled cable from a fault.
 //
 // Not locked: the receive thread and the window thread take turns (the window pauses the thread
-// before it touches the port). Lost() may be read from any thread.
+// before it touches the port). isLost() may be read from any thread.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "link/CComPortError.h"
+#include "link/SerialPortError.h"
 #include "link/SerialBackend.h"
 
 namespace gyvar {
 
-class CComPort {
+class SerialPort {
 public:
-    CComPort();
-    explicit CComPort(std::unique_ptr<SerialBackend> backend);
-    ~CComPort();
-    CComPort(const CComPort&) = delete;
-    CComPort& operator=(const CComPort&) = delete;
+    SerialPort();
+    explicit SerialPort(std::unique_ptr<SerialBackend> backend);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens (true) or closes (false); nothing happens when the state does not change.
-    void SetActive(bool on);
-    bool Active() const { return active_.load(); }
+    void setOpen(bool on);
+    bool isOpen() const { return active_.load(); }
 
     // Closes, takes the new number, opens again: setting a port always (re)opens it.
-    void SetPort(int n);
-    int Port() const { return port_; }
+    void setPort(int n);
+    int port() const { return port_; }
 
-    void SetBaudrate(std::uint32_t rate);
-    void SetBinary(bool on);
-    void SetParity(int parity);      // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    void SetStopBits(int stopBits);  // 0 one, 1 one and a half, 2 two
-    void SetByteSize(int bits);
-    std::uint32_t Baudrate() const { return baudRate_; }
-    bool Binary() const { return binary_; }
-    int Parity() const { return parity_; }
-    int StopBits() const { return stopBits_; }
-    int ByteSize() const { return byteSize_; }
+    void setBaudRate(std::uint32_t rate);
+    void setBinary(bool on);
+    void setParity(int parity);      // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    void setStopBits(int stopBits);  // 0 one, 1 one and a half, 2 two
+    void setByteSize(int bits);
+    std::uint32_t baudRate() const { return baudRate_; }
+    bool binary() const { return binary_; }
+    int parity() const { return parity_; }
+    int stopBits() const { return stopBits_; }
+    int byteSize() const { return byteSize_; }
 
-    void SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant);
-    void SetWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant);
+    void setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant);
+    void setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant);
 
     // Purges with the purge mask, then sets the mask back to all four actions.
-    void Purge();
-    void SetPurgeMask(std::uint32_t mask) { purgeMask_ = mask; }
-    std::uint32_t PurgeMask() const { return purgeMask_; }
+    void purge();
+    void setPurgeMask(std::uint32_t mask) { purgeMask_ = mask; }
+    std::uint32_t purgeMask() const { return purgeMask_; }
 
     // Bytes read (0 when the time-out expired with nothing), or -1 when the device is gone.
-    int Read(void* buffer, int n);
+    int read(void* buffer, int n);
     // The same, giving up early (returning what has come, maybe 0) once `interrupt` turns true.
-    int Read(void* buffer, int n, const std::atomic<bool>& interrupt);
+    int read(void* buffer, int n, const std::atomic<bool>& interrupt);
     // Bytes written, or -1 when the device is gone. A line that takes nothing for kWriteStallMs
     // (flow control held, a far end that stopped reading) throws as a failed write.
-    int Write(const void* buffer, int n);
+    int write(const void* buffer, int n);
     // The same, giving up early (returning what has left, maybe 0) once `interrupt` turns true.
-    int Write(const void* buffer, int n, const std::atomic<bool>& interrupt);
+    int write(const void* buffer, int n, const std::atomic<bool>& interrupt);
 
     // Set when a read or write found the device removed; cleared by opening.
-    bool Lost() const { return lost_.load(); }
+    bool isLost() const { return lost_.load(); }
 
     // Why the last open failed (errno: ENOENT, EACCES, EBUSY, ...); 0 after a successful open.
-    int LastOpenError() const { return lastOpenError_; }
+    int lastOpenError() const { return lastOpenError_; }
     // The device path the last open tried, empty when the slot held none.
-    const std::string& Device() const { return device_; }
+    const std::string& device() const { return device_; }
 
     // Calls into the operating system so far (a cached setter adds none).
-    std::uint64_t SystemCalls() const;
+    std::uint64_t systemCalls() const;
 
 private:
     void open();

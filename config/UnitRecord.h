@@ -12,21 +12,21 @@
 
 namespace gyvar {
 
-inline constexpr std::size_t kHeliDataSize = 256;
+inline constexpr std::size_t kUnitRecordSize = 256;
 inline constexpr std::string_view kConfigHeader = "VOQ MODEL GYVAR CONFIG FILE";
 inline constexpr std::size_t kUnitTypeOffset = 252;
 
-struct HeliData {
-    std::array<std::uint8_t, kHeliDataSize> bytes{};
+struct UnitRecord {
+    std::array<std::uint8_t, kUnitRecordSize> bytes{};
 
     constexpr std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
     constexpr std::uint8_t operator[](std::size_t i) const { return bytes[i]; }
-    friend constexpr bool operator==(const HeliData&, const HeliData&) = default;
+    friend constexpr bool operator==(const UnitRecord&, const UnitRecord&) = default;
 };
 
 // The header text with its zero byte, the factory byte of every parameter, zero everywhere else.
-inline constexpr HeliData FactoryData = [] {
-    HeliData d{};
+inline constexpr UnitRecord kFactoryRecord = [] {
+    UnitRecord d{};
     for (std::size_t i = 0; i < kConfigHeader.size(); ++i) d.bytes[i] = static_cast<std::uint8_t>(kConfigHeader[i]);
     for (const auto& p : kParams) d.bytes[p.offset] = p.factory;
     return d;
@@ -44,10 +44,10 @@ constexpr std::string_view unitTypeText(std::uint8_t type)
 }
 
 // True when the two records differ at any offset of the list in force.
-bool RecordsDiffer(const HeliData& a, const HeliData& b, bool razoMode);
+bool recordsDiffer(const UnitRecord& a, const UnitRecord& b, bool razoMode);
 
 // The 256-byte image that goes into a configuration file: header, the parameters of the list in
 // force taken from `edit`, zero elsewhere.
-HeliData ConfigFileImage(const HeliData& edit, bool razoMode);
+UnitRecord configFileImage(const UnitRecord& edit, bool razoMode);
 
 } // namespace gyvar

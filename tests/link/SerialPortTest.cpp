@@ -8,7 +8,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 #include "link/PortSlots.h"
 #include "link/PtyPair.h"
 
@@ -20,7 +20,7 @@ namespace {
 // Each operation on a port that was never opened, with the message it must throw.
 struct ClosedCase {
     const char* name;
-    std::function<void(CComPort&)> op;
+    std::function<void(SerialPort&)> op;
     const char* message;
 };
 
@@ -28,14 +28,14 @@ class ClosedPortTest : public ::testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedPortTest, ThrowsItsMessage)
 {
-    CComPort port;
+    SerialPort port;
     try {
         GetParam().op(port);
         FAIL() << "no exception";
-    } catch (const CComPortError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), GetParam().message);
     }
-    EXPECT_FALSE(port.Active());
+    EXPECT_FALSE(port.isOpen());
 }
 
 std::uint8_t g_byte = 0;
@@ -43,20 +43,20 @@ std::uint8_t g_byte = 0;
 INSTANTIATE_TEST_SUITE_P(
     Messages, ClosedPortTest,
     ::testing::Values(
-        ClosedCase{"OpenWithoutNumber", [](CComPort& p) { p.SetActive(true); }, "CComPort: no port index!"},
-        ClosedCase{"SetPortZero", [](CComPort& p) { p.SetPort(0); }, "CComPort: no port index!"},
-        ClosedCase{"Baudrate", [](CComPort& p) { p.SetBaudrate(19200); }, "CComPort:not active,SetBaudrate failed!"},
-        ClosedCase{"Binary", [](CComPort& p) { p.SetBinary(true); }, "CComPort:not active,SetBinary failed!"},
-        ClosedCase{"Parity", [](CComPort& p) { p.SetParity(2); }, "CComPort:not active,SetParity failed!"},
-        ClosedCase{"StopBits", [](CComPort& p) { p.SetStopBits(2); }, "CComPort:not active,SetStopBits failed!"},
-        ClosedCase{"ByteSize", [](CComPort& p) { p.SetByteSize(8); }, "CComPort:not active,SetByteSize failed!"},
-        ClosedCase{"ReadTimeouts", [](CComPort& p) { p.SetReadTimeouts(1, 2, 3); },
+        ClosedCase{"OpenWithoutNumber", [](SerialPort& p) { p.setOpen(true); }, "CComPort: no port index!"},
+        ClosedCase{"SetPortZero", [](SerialPort& p) { p.setPort(0); }, "CComPort: no port index!"},
+        ClosedCase{"Baudrate", [](SerialPort& p) { p.setBaudRate(19200); }, "CComPort:not active,SetBaudrate failed!"},
+        ClosedCase{"Binary", [](SerialPort& p) { p.setBinary(true); }, "CComPort:not active,SetBinary failed!"},
+        ClosedCase{"Parity", [](SerialPort& p) { p.setParity(2); }, "CComPort:not active,SetParity failed!"},
+        ClosedCase{"StopBits", [](SerialPort& p) { p.setStopBits(2); }, "CComPort:not active,SetStopBits failed!"},
+        ClosedCase{"ByteSize", [](SerialPort& p) { p.setByteSize(8); }, "CComPort:not active,SetByteSize failed!"},
+        ClosedCase{"ReadTimeouts", [](SerialPort& p) { p.setReadTimeouts(1, 2, 3); },
                    "CComPort:not active,SetReadTimeouts failed!"},
-        ClosedCase{"WriteTimeouts", [](CComPort& p) { p.SetWriteTimeouts(0, 0); },
+        ClosedCase{"WriteTimeouts", [](SerialPort& p) { p.setWriteTimeouts(0, 0); },
                    "CComPort:not active,SetWriteTimeouts failed!"},
-        ClosedCase{"Purge", [](CComPort& p) { p.Purge(); }, "CComPort:not active,Purge failed!"},
-        ClosedCase{"Read", [](CComPort& p) { p.Read(&g_byte, 1); }, "CComPort:not active,Read failed!"},
-        ClosedCase{"Write", [](CComPort& p) { p.Write(&g_byte, 1); }, "CComPort:not active,Write failed!"}),
+        ClosedCase{"Purge", [](SerialPort& p) { p.purge(); }, "CComPort:not active,Purge failed!"},
+        ClosedCase{"Read", [](SerialPort& p) { p.read(&g_byte, 1); }, "CComPort:not active,Read failed!"},
+        ClosedCase{"Write", [](SerialPort& p) { p.write(&g_byte, 1); }, "CComPort:not active,Write failed!"}),
     [](const ::testing::TestParamInfo<ClosedCase>& c) { return std::string(c.param.name); });
 
 class PortTest : public ::testing::Test {
@@ -64,11 +64,11 @@ protected:
     void SetUp() override { PortSlots::set({pty.slavePath()}); }
     void TearDown() override { PortSlots::set({}); }
 
-    void openLinkStyle(CComPort& port, std::uint32_t constant = 100)
+    void openLinkStyle(SerialPort& port, std::uint32_t constant = 100)
     {
-        port.SetPort(1);
-        port.SetReadTimeouts(kMaxTimeout, kMaxTimeout, constant);
-        port.SetWriteTimeouts(0, 0);
+        port.setPort(1);
+        port.setReadTimeouts(kMaxTimeout, kMaxTimeout, constant);
+        port.setWriteTimeouts(0, 0);
     }
 
     test::PtyPair pty;
@@ -76,49 +76,49 @@ protected:
 
 TEST_F(PortTest, SlotWithoutDeviceFailsToOpen)
 {
-    CComPort port;
+    SerialPort port;
     try {
-        port.SetPort(2);
+        port.setPort(2);
         FAIL() << "no exception";
-    } catch (const CComPortError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort: open failed!");
     }
-    EXPECT_FALSE(port.Active());
-    EXPECT_EQ(port.LastOpenError(), ENOENT);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.lastOpenError(), ENOENT);
 }
 
 TEST_F(PortTest, MissingDeviceKeepsTheReason)
 {
     PortSlots::set({"/dev/gyvar-no-such-device"});
-    CComPort port;
-    EXPECT_THROW(port.SetPort(1), CComPortError);
-    EXPECT_EQ(port.LastOpenError(), ENOENT);
-    EXPECT_EQ(port.Device(), "/dev/gyvar-no-such-device");
+    SerialPort port;
+    EXPECT_THROW(port.setPort(1), SerialPortError);
+    EXPECT_EQ(port.lastOpenError(), ENOENT);
+    EXPECT_EQ(port.device(), "/dev/gyvar-no-such-device");
 }
 
 TEST_F(PortTest, NotATerminalFailsReadingItsSettingsAndStaysClosed)
 {
     PortSlots::set({"/dev/null"});
-    CComPort port;
+    SerialPort port;
     try {
-        port.SetPort(1);
+        port.setPort(1);
         FAIL() << "no exception";
-    } catch (const CComPortError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort:SetActive.GetCommState failed!");
     }
-    EXPECT_FALSE(port.Active());
+    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(PortTest, SecondOpenOfTheSameDeviceIsBusy)
 {
-    CComPort first;
-    first.SetPort(1);
-    CComPort second;
-    EXPECT_THROW(second.SetPort(1), CComPortError);
-    EXPECT_EQ(second.LastOpenError(), EBUSY);
-    first.SetActive(false);
-    EXPECT_NO_THROW(second.SetPort(1));
-    EXPECT_EQ(second.LastOpenError(), 0);
+    SerialPort first;
+    first.setPort(1);
+    SerialPort second;
+    EXPECT_THROW(second.setPort(1), SerialPortError);
+    EXPECT_EQ(second.lastOpenError(), EBUSY);
+    first.setOpen(false);
+    EXPECT_NO_THROW(second.setPort(1));
+    EXPECT_EQ(second.lastOpenError(), 0);
 }
 
 // The exclusive-use flag lives on the device, not on our handle: left set after a close it keeps
@@ -127,34 +127,34 @@ TEST_F(PortTest, SecondOpenOfTheSameDeviceIsBusy)
 // fails as root too; the reopen is what an ordinary user would see.
 struct CloseCase {
     const char* name;
-    std::function<void(std::unique_ptr<CComPort>&)> close;
+    std::function<void(std::unique_ptr<SerialPort>&)> close;
 };
 
 class ClosingTest : public PortTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ClosingTest, LeavesTheDeviceFreeForTheNextOpen)
 {
-    auto port = std::make_unique<CComPort>();
-    port->SetPort(1);
+    auto port = std::make_unique<SerialPort>();
+    port->setPort(1);
     int exclusive = 0;
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_NE(exclusive, 0);  // held: nobody else gets in meanwhile
     GetParam().close(port);
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    CComPort next;
-    EXPECT_NO_THROW(next.SetPort(1));
-    EXPECT_EQ(next.LastOpenError(), 0);
+    SerialPort next;
+    EXPECT_NO_THROW(next.setPort(1));
+    EXPECT_EQ(next.lastOpenError(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTest,
-    ::testing::Values(CloseCase{"SetActiveOff", [](auto& p) { p->SetActive(false); }},
+    ::testing::Values(CloseCase{"SetActiveOff", [](auto& p) { p->setOpen(false); }},
                       CloseCase{"Destroyed", [](auto& p) { p.reset(); }},
                       CloseCase{"SetPortElsewhere",
                                 [](auto& p) {
                                     PortSlots::set({PortSlots::device(1), "/dev/gyvar-no-such-device"});
-                                    EXPECT_THROW(p->SetPort(2), CComPortError);
+                                    EXPECT_THROW(p->setPort(2), SerialPortError);
                                 }}),
     [](const ::testing::TestParamInfo<CloseCase>& c) { return std::string(c.param.name); });
 
@@ -171,8 +171,8 @@ TEST_F(PortTest, OpeningSwitchesFlowControlOff)
     ASSERT_NE(t.c_iflag & IXOFF, 0u);
     ASSERT_NE(t.c_cflag & CRTSCTS, 0u);
 
-    CComPort port;
-    port.SetPort(1);
+    SerialPort port;
+    port.setPort(1);
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
     EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);
@@ -180,12 +180,12 @@ TEST_F(PortTest, OpeningSwitchesFlowControlOff)
 
 TEST_F(PortTest, OpeningMakesTheLineRawAndFillsTheCache)
 {
-    CComPort port;
-    port.SetPort(1);
-    EXPECT_TRUE(port.Active());
-    EXPECT_FALSE(port.Lost());
-    EXPECT_EQ(port.ByteSize(), 8);
-    EXPECT_TRUE(port.Binary());
+    SerialPort port;
+    port.setPort(1);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_FALSE(port.isLost());
+    EXPECT_EQ(port.byteSize(), 8);
+    EXPECT_TRUE(port.binary());
     termios t{};
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
@@ -195,22 +195,22 @@ TEST_F(PortTest, OpeningMakesTheLineRawAndFillsTheCache)
 // only eight data bits), so those are what can be seen arriving at the line.
 TEST_F(PortTest, SettersReachTheLine)
 {
-    CComPort port;
-    port.SetPort(1);
-    port.SetBaudrate(9600);
-    port.SetParity(2);
-    port.SetStopBits(2);
+    SerialPort port;
+    port.setPort(1);
+    port.setBaudRate(9600);
+    port.setParity(2);
+    port.setStopBits(2);
     termios t{};
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
     EXPECT_NE(t.c_iflag & INPCK, 0u);
     EXPECT_NE(t.c_cflag & CSTOPB, 0u);
-    EXPECT_EQ(port.Parity(), 2);
+    EXPECT_EQ(port.parity(), 2);
 
-    port.SetBaudrate(19200);
-    port.SetParity(0);
-    port.SetStopBits(0);
-    port.SetByteSize(8);
+    port.setBaudRate(19200);
+    port.setParity(0);
+    port.setStopBits(0);
+    port.setByteSize(8);
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B19200));
     EXPECT_EQ(t.c_iflag & INPCK, 0u);
@@ -220,66 +220,66 @@ TEST_F(PortTest, SettersReachTheLine)
 
 TEST_F(PortTest, RefusedSettingThrowsAndKeepsTheCache)
 {
-    CComPort port;
-    port.SetPort(1);
-    const auto before = port.Baudrate();
+    SerialPort port;
+    port.setPort(1);
+    const auto before = port.baudRate();
     try {
-        port.SetBaudrate(12345);
+        port.setBaudRate(12345);
         FAIL() << "no exception";
-    } catch (const CComPortError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort:SetBaudrate.SetCommState failed!");
     }
-    EXPECT_EQ(port.Baudrate(), before);
+    EXPECT_EQ(port.baudRate(), before);
     try {
-        port.SetByteSize(9);
+        port.setByteSize(9);
         FAIL() << "no exception";
-    } catch (const CComPortError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort:SetByteSize.SetCommState failed!");
     }
 }
 
 TEST_F(PortTest, CachedSettingMakesNoSystemCall)
 {
-    CComPort port;
-    port.SetPort(1);
-    port.SetBaudrate(19200);
-    port.SetBinary(true);
-    port.SetParity(0);
-    port.SetStopBits(0);
-    port.SetByteSize(8);
+    SerialPort port;
+    port.setPort(1);
+    port.setBaudRate(19200);
+    port.setBinary(true);
+    port.setParity(0);
+    port.setStopBits(0);
+    port.setByteSize(8);
 
     const std::function<void()> same[] = {
-        [&] { port.SetBaudrate(19200); }, [&] { port.SetBinary(true); }, [&] { port.SetParity(0); },
-        [&] { port.SetStopBits(0); },     [&] { port.SetByteSize(8); },
+        [&] { port.setBaudRate(19200); }, [&] { port.setBinary(true); }, [&] { port.setParity(0); },
+        [&] { port.setStopBits(0); },     [&] { port.setByteSize(8); },
     };
     for (const auto& set : same) {
-        const auto calls = port.SystemCalls();
+        const auto calls = port.systemCalls();
         set();
-        EXPECT_EQ(port.SystemCalls(), calls);
+        EXPECT_EQ(port.systemCalls(), calls);
     }
-    const auto calls = port.SystemCalls();
-    port.SetBaudrate(38400);
-    EXPECT_GT(port.SystemCalls(), calls);
+    const auto calls = port.systemCalls();
+    port.setBaudRate(38400);
+    EXPECT_GT(port.systemCalls(), calls);
 }
 
 TEST_F(PortTest, ReadTimeOutReturnsZero)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port, 50);
     std::uint8_t b = 0;
-    EXPECT_EQ(port.Read(&b, 1), 0);
-    EXPECT_FALSE(port.Lost());
+    EXPECT_EQ(port.read(&b, 1), 0);
+    EXPECT_FALSE(port.isLost());
 }
 
 TEST_F(PortTest, ReadReturnsWhatIsBufferedAtOnce)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port, 5000);
     pty.write({1, 2, 3});
     ASSERT_TRUE(pty.waitPending(3, 5s));
     std::uint8_t buf[8] = {};
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.Read(buf, 8), 3);
+    EXPECT_EQ(port.read(buf, 8), 3);
     // Far below the 5 s constant: the read did not wait for the remaining five bytes.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
     EXPECT_EQ(buf[0], 1);
@@ -288,83 +288,83 @@ TEST_F(PortTest, ReadReturnsWhatIsBufferedAtOnce)
 
 TEST_F(PortTest, WriteReachesTheOtherEnd)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port);
     const std::uint8_t probe[] = {0xFA, 0x44};
-    EXPECT_EQ(port.Write(probe, 2), 2);
+    EXPECT_EQ(port.write(probe, 2), 2);
     EXPECT_EQ(pty.read(2, 5s), (std::vector<std::uint8_t>{0xFA, 0x44}));
 }
 
 TEST_F(PortTest, PurgeEmptiesTheInput)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port, 50);
     pty.write({7, 8, 9});
     ASSERT_TRUE(pty.waitPending(3, 5s));
     std::uint8_t b = 0;
-    ASSERT_EQ(port.Read(&b, 1), 1);  // the rest now waits inside the port
-    port.Purge();
-    EXPECT_EQ(port.PurgeMask(), kPurgeAll);
-    EXPECT_EQ(port.Read(&b, 1), 0);
+    ASSERT_EQ(port.read(&b, 1), 1);  // the rest now waits inside the port
+    port.purge();
+    EXPECT_EQ(port.purgeMask(), kPurgeAll);
+    EXPECT_EQ(port.read(&b, 1), 0);
 }
 
 TEST_F(PortTest, PurgeMaskFallsBackToAllActions)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port, 50);
-    port.SetPurgeMask(kPurgeTxClear);
+    port.setPurgeMask(kPurgeTxClear);
     pty.write({7});
     ASSERT_TRUE(pty.waitPending(1, 5s));
-    port.Purge();  // output only: the input byte stays
-    EXPECT_EQ(port.PurgeMask(), kPurgeAll);
+    port.purge();  // output only: the input byte stays
+    EXPECT_EQ(port.purgeMask(), kPurgeAll);
     std::uint8_t b = 0;
-    EXPECT_EQ(port.Read(&b, 1), 1);
+    EXPECT_EQ(port.read(&b, 1), 1);
 }
 
 TEST_F(PortTest, RemovalDuringReadGivesMinusOneAndLost)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port, 20000);
     std::uint8_t b = 0;
-    auto reader = std::async(std::launch::async, [&] { return port.Read(&b, 1); });
+    auto reader = std::async(std::launch::async, [&] { return port.read(&b, 1); });
     std::this_thread::sleep_for(100ms);  // give the read time to block; the result is the same if it did not
     pty.unplug();
     ASSERT_EQ(reader.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(reader.get(), -1);
-    EXPECT_TRUE(port.Lost());
+    EXPECT_TRUE(port.isLost());
 }
 
 TEST_F(PortTest, RemovalBeforeWriteGivesMinusOneAndLost)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port);
     pty.unplug();
     const std::uint8_t b = 0xF8;
-    EXPECT_EQ(port.Write(&b, 1), -1);
-    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(port.write(&b, 1), -1);
+    EXPECT_TRUE(port.isLost());
 }
 
 TEST_F(PortTest, ReopeningClearsLost)
 {
     test::PtyPair other;
     PortSlots::set({pty.slavePath(), other.slavePath()});
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port);
     pty.unplug();
     std::uint8_t b = 0;
-    EXPECT_EQ(port.Read(&b, 1), -1);
-    ASSERT_TRUE(port.Lost());
-    port.SetPort(2);
-    EXPECT_FALSE(port.Lost());
+    EXPECT_EQ(port.read(&b, 1), -1);
+    ASSERT_TRUE(port.isLost());
+    port.setPort(2);
+    EXPECT_FALSE(port.isLost());
 }
 
 TEST_F(PortTest, InterruptedReadReturnsEarly)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port, 20000);
     std::atomic<bool> stop{false};
     std::uint8_t b = 0;
-    auto reader = std::async(std::launch::async, [&] { return port.Read(&b, 1, stop); });
+    auto reader = std::async(std::launch::async, [&] { return port.read(&b, 1, stop); });
     stop = true;
     ASSERT_EQ(reader.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(reader.get(), 0);
@@ -386,15 +386,15 @@ protected:
 
 TEST_F(HeldLineTest, WriteThatCannotLeaveFails)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port);
     hold();
     const std::uint8_t b = 0xF8;
     auto writer = std::async(std::launch::async, [&]() -> std::string {
         try {
-            port.Write(&b, 1);
+            port.write(&b, 1);
             return "no exception";
-        } catch (const CComPortError& e) {
+        } catch (const SerialPortError& e) {
             return e.what();
         }
     });
@@ -402,17 +402,17 @@ TEST_F(HeldLineTest, WriteThatCannotLeaveFails)
     release();
     EXPECT_TRUE(ended) << "the write was still blocked after 10 s";
     EXPECT_EQ(writer.get(), "CComPort:Write.WriteFile failed!");
-    EXPECT_FALSE(port.Lost());
+    EXPECT_FALSE(port.isLost());
 }
 
 TEST_F(HeldLineTest, InterruptedWriteReturnsEarly)
 {
-    CComPort port;
+    SerialPort port;
     openLinkStyle(port);
     hold();
     std::atomic<bool> stop{false};
     const std::uint8_t b = 0xF8;
-    auto writer = std::async(std::launch::async, [&] { return port.Write(&b, 1, stop); });
+    auto writer = std::async(std::launch::async, [&] { return port.write(&b, 1, stop); });
     stop = true;
     ASSERT_EQ(writer.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(writer.get(), 0);

@@ -7,9 +7,9 @@
 
 namespace gyvar {
 
-class CComPortError : public std::runtime_error {
+class SerialPortError : public std::runtime_error {
 public:
-    explicit CComPortError(const std::string& message, int systemError = 0)
+    explicit SerialPortError(const std::string& message, int systemError = 0)
         : std::runtime_error(message), systemError_(systemError)
     {
     }

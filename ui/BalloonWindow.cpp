@@ -1,4 +1,4 @@
-#include "ui/TFormTip.h"
+#include "ui/BalloonWindow.h"
 
 #include <QBitmap>
 #include <QEvent>
@@ -30,7 +30,7 @@ void setWindowColour(QWidget* w, const QColor& c)
 
 } // namespace
 
-TFormTip::TFormTip(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+BalloonWindow::BalloonWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormTip"));
     setAutoFillBackground(true);
@@ -44,70 +44,70 @@ TFormTip::TFormTip(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     f.setPixelSize(12);
     setFont(f);
 
-    ImageStyle = new ImageControl(this);
-    ImageStyle->setObjectName(QStringLiteral("ImageStyle"));
-    ImageStyle->setPicture(QStringLiteral(":/pictures/tip_style.xpm"));
-    ImageStyle->setGeometry(0, 0, 20, 57);
-    ImageStyle->setEnabled(false);
-    ImageStyle->hide();
+    imageStyle_ = new ImageControl(this);
+    imageStyle_->setObjectName(QStringLiteral("ImageStyle"));
+    imageStyle_->setPicture(QStringLiteral(":/pictures/tip_style.xpm"));
+    imageStyle_->setGeometry(0, 0, 20, 57);
+    imageStyle_->setEnabled(false);
+    imageStyle_->hide();
     style_ = QImage(QStringLiteral(":/pictures/tip_style.xpm")).convertToFormat(QImage::Format_RGB32);
 
-    ImageBackground = new ImageControl(this);
-    ImageBackground->setObjectName(QStringLiteral("ImageBackground"));
-    ImageBackground->setGeometry(0, 0, width(), height());
-    ImageBackground->setEnabled(false);
+    imageBackground_ = new ImageControl(this);
+    imageBackground_->setObjectName(QStringLiteral("ImageBackground"));
+    imageBackground_->setGeometry(0, 0, width(), height());
+    imageBackground_->setEnabled(false);
 
-    ImageList1 = ImageList(QStringLiteral(":/pictures/tip_buttons.xpm"), QSize(kButton, kButton));
-    ImageCls = new ImageControl(this);
-    ImageCls->setObjectName(QStringLiteral("ImageCls"));
-    ImageCls->setGeometry(width() - kCorner - kButton, 25, kButton, kButton);
-    ImageCls->setCursor(Qt::PointingHandCursor);
-    ImageOK = new ImageControl(this);
-    ImageOK->setObjectName(QStringLiteral("ImageOK"));
-    ImageOK->setGeometry(ImageCls->x() - kButton - 1, 25, kButton, kButton);
-    ImageOK->setCursor(Qt::PointingHandCursor);
+    buttonImages_ = ImageList(QStringLiteral(":/pictures/tip_buttons.xpm"), QSize(kButton, kButton));
+    imageCls_ = new ImageControl(this);
+    imageCls_->setObjectName(QStringLiteral("ImageCls"));
+    imageCls_->setGeometry(width() - kCorner - kButton, 25, kButton, kButton);
+    imageCls_->setCursor(Qt::PointingHandCursor);
+    imageOK_ = new ImageControl(this);
+    imageOK_->setObjectName(QStringLiteral("ImageOK"));
+    imageOK_->setGeometry(imageCls_->x() - kButton - 1, 25, kButton, kButton);
+    imageOK_->setCursor(Qt::PointingHandCursor);
 
-    TimerAutoHide = new QTimer(this);
-    TimerAutoHide->setObjectName(QStringLiteral("TimerAutoHide"));
-    connect(TimerAutoHide, &QTimer::timeout, this, &TFormTip::TimerAutoHideTimer);
+    autoHideTimer_ = new QTimer(this);
+    autoHideTimer_->setObjectName(QStringLiteral("TimerAutoHide"));
+    connect(autoHideTimer_, &QTimer::timeout, this, &BalloonWindow::hideOnTimeout);
 
     drag_ = new WindowDrag(this);
-    closeButton_ = new ImageButton(ImageCls, ImageList1, 0);
-    okButton_ = new ImageButton(ImageOK, ImageList1, 3);
-    connect(ImageCls, &ImageControl::clicked, this, &TFormTip::ImageClsClick);
-    connect(ImageOK, &ImageControl::clicked, this, &TFormTip::ImageOKClick);
+    closeButton_ = new ImageButton(imageCls_, buttonImages_, 0);
+    okButton_ = new ImageButton(imageOK_, buttonImages_, 3);
+    connect(imageCls_, &ImageControl::clicked, this, &BalloonWindow::onCloseClicked);
+    connect(imageOK_, &ImageControl::clicked, this, &BalloonWindow::onOkClicked);
 }
 
-TFormTip::~TFormTip()
+BalloonWindow::~BalloonWindow()
 {
     delete okButton_;
     delete closeButton_;
 }
 
-QColor TFormTip::keyColour() const
+QColor BalloonWindow::keyColour() const
 {
     return style_.isNull() ? QColor(0, 255, 0) : QColor(style_.pixel(0, 0));
 }
 
-void TFormTip::ShapeBalloon(int width, int height, int tailPos, bool tailBelow)
+void BalloonWindow::shapeBalloon(int width, int height, int tailPos, bool tailBelow)
 {
     if (width < 1) width = this->width();
     if (height < 1) height = this->height();
-    if (Shaped && width == this->width() && height == this->height() && tailBelow == TailBelow) return;
+    if (shaped_ && width == this->width() && height == this->height() && tailBelow == tailBelow_) return;
 
     resize(width, height);
     const int W = width;
     const int H = height;
-    ImageBackground->setGeometry(0, 0, W, H);
-    ImageBackground->setEnabled(false);
+    imageBackground_->setGeometry(0, 0, W, H);
+    imageBackground_->setEnabled(false);
 
     const QRgb key = keyColour().rgb();
-    TailLeft = (tailPos > 0 ? tailPos : W / 3) - 10;
+    tailLeft_ = (tailPos > 0 ? tailPos : W / 3) - 10;
 
     const int buttonTop = kTail + kCorner - 3;
-    ImageCls->move(W - kCorner - ImageCls->width(), buttonTop);
-    if (ImageCls->isVisibleTo(this)) ImageOK->move(ImageCls->x() - ImageOK->width() - 1, buttonTop);
-    else ImageOK->move(ImageCls->x(), buttonTop);
+    imageCls_->move(W - kCorner - imageCls_->width(), buttonTop);
+    if (imageCls_->isVisibleTo(this)) imageOK_->move(imageCls_->x() - imageOK_->width() - 1, buttonTop);
+    else imageOK_->move(imageCls_->x(), buttonTop);
 
     const QColor fill = style_.isNull() ? QColor(255, 248, 220) : QColor(style_.pixel(7, 7));
     setWindowColour(this, fill);
@@ -134,13 +134,13 @@ void TFormTip::ShapeBalloon(int width, int height, int tailPos, bool tailBelow)
         copy(r(13, 7, 20, 8), r(W - c, t + c, W, H - t - c));
         copy(r(7, 7, 8, 8), r(c, t + c, W - c, H - t - c));
         // The tail's base row lands on the body's outline row and opens it under the tail.
-        if (tailBelow) copy(r(0, 15, 20, 36), r(TailLeft, H - t - 1, TailLeft + TailWidth, H - 1));
-        else copy(r(0, 36, 20, 57), r(TailLeft, 1, TailLeft + TailWidth, t + 1));
+        if (tailBelow) copy(r(0, 15, 20, 36), r(tailLeft_, H - t - 1, tailLeft_ + kTailWidth, H - 1));
+        else copy(r(0, 36, 20, 57), r(tailLeft_, 1, tailLeft_ + kTailWidth, t + 1));
     }
 
-    TailBelow = tailBelow;
+    tailBelow_ = tailBelow;
     balloon_ = work;
-    ImageBackground->setPixmap(QPixmap::fromImage(work));
+    imageBackground_->setPixmap(QPixmap::fromImage(work));
     update();
 
     // Every key-coloured pixel is a hole. The mask is taken from the composed picture in one pass;
@@ -150,13 +150,13 @@ void TFormTip::ShapeBalloon(int width, int height, int tailPos, bool tailBelow)
     setMask(QRegion(QBitmap::fromImage(keyBits)));
 
     if (isVisible()) raise();
-    Shaped = true;
+    shaped_ = true;
 }
 
-void TFormTip::PlaceAt(int x, int y)
+void BalloonWindow::placeAt(int x, int y)
 {
-    int X = x - TailLeft - TailWidth;
-    int Y = TailBelow ? y - height() : y;
+    int X = x - tailLeft_ - kTailWidth;
+    int Y = tailBelow_ ? y - height() : y;
     QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -169,12 +169,12 @@ void TFormTip::PlaceAt(int x, int y)
     move(X, Y);
 }
 
-void TFormTip::ShowFor(int milliseconds)
+void BalloonWindow::showFor(int milliseconds)
 {
     if (milliseconds > 0) {
-        TimerAutoHide->stop();
-        TimerAutoHide->setInterval(milliseconds);
-        TimerAutoHide->start();
+        autoHideTimer_->stop();
+        autoHideTimer_->setInterval(milliseconds);
+        autoHideTimer_->start();
     }
     if (ownerAway()) {
         waitingForOwner_ = true;
@@ -185,19 +185,19 @@ void TFormTip::ShowFor(int milliseconds)
     activateWindow();
 }
 
-void TFormTip::followOwner(QWidget* owner)
+void BalloonWindow::followOwner(QWidget* owner)
 {
     if (owner_) owner_->removeEventFilter(this);
     owner_ = owner;
     if (owner_) owner_->installEventFilter(this);
 }
 
-bool TFormTip::ownerAway() const
+bool BalloonWindow::ownerAway() const
 {
     return owner_ && (owner_->isMinimized() || !owner_->isVisible());
 }
 
-void TFormTip::setVisible(bool visible)
+void BalloonWindow::setVisible(bool visible)
 {
     // Hidden by anyone but the owner's going away (the timer, OK, Escape, the start of a scan): the
     // message is over and does not come back with the owner.
@@ -205,7 +205,7 @@ void TFormTip::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-bool TFormTip::eventFilter(QObject* watched, QEvent* event)
+bool BalloonWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == owner_ && owner_) {
         const QEvent::Type t = event->type();
@@ -227,33 +227,33 @@ bool TFormTip::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TFormTip::TimerAutoHideTimer()
+void BalloonWindow::hideOnTimeout()
 {
-    TimerAutoHide->stop();
+    autoHideTimer_->stop();
     hide();
 }
 
-void TFormTip::ImageClsClick()
+void BalloonWindow::onCloseClicked()
 {
-    TimerAutoHide->stop();
+    autoHideTimer_->stop();
     hide();
 }
 
-void TFormTip::ImageOKClick()
+void BalloonWindow::onOkClicked()
 {
-    TimerAutoHide->stop();
+    autoHideTimer_->stop();
     hide();
 }
 
-void TFormTip::keyPressEvent(QKeyEvent* event)
+void BalloonWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        ImageClsClick();
+        onCloseClicked();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        ImageOKClick();
+        onOkClicked();
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -3,26 +3,26 @@
 #include <string>
 
 #include "app/IniFile.h"
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 #include "support/TempDir.h"
 
 using gyvar::CommonString;
 using gyvar::IniFile;
-using gyvar::Tlanguage;
+using gyvar::LanguageFile;
 
 namespace {
 
 // A language with one file written into a fresh directory.
-struct LanguageFile {
+struct WrittenLanguage {
     TempDir dir;
-    Tlanguage language;
-    explicit LanguageFile(const std::string& content) { language.open(dir.write("lang.lng", content)); }
+    LanguageFile language;
+    explicit WrittenLanguage(const std::string& content) { language.open(dir.write("lang.lng", content)); }
 };
 
 TEST(CommonStrings, BuiltInTextsWithoutFile)
 {
     TempDir dir;
-    Tlanguage language;
+    LanguageFile language;
     language.open(dir.file("voqhelieng.lng"));  // never written
     const char* expected[] = {"No Device",          "Connecting...", "Connected",
                               "Export to file OK!", "Config import OK!", "File format error!",
@@ -58,7 +58,7 @@ class CommonStringLookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(CommonStringLookup, ReadsKeyOrKeepsBuiltIn)
 {
-    LanguageFile f(GetParam().file);
+    WrittenLanguage f(GetParam().file);
     EXPECT_EQ(f.language.commonString(CommonString::NoDevice), GetParam().expected);
 }
 
@@ -94,19 +94,19 @@ TEST(Escapes, ReplacedInTheWrittenOrder)
         {"\\rn", "\rn"},
         {"x\\\\~", "x\\ "},
     };
-    for (const auto& c : cases) EXPECT_EQ(Tlanguage::replaceEscapes(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(LanguageFile::replaceEscapes(c.in), c.out) << c.in;
 }
 
 TEST(Escapes, LineBreaksWrittenBackAsEscapes)
 {
     const std::string text = "two\r\nlines\nand\rmore";
-    EXPECT_EQ(Tlanguage::escapeLineBreaks(text), "two\\r\\nlines\\nand\\rmore");
-    EXPECT_EQ(Tlanguage::replaceEscapes(Tlanguage::escapeLineBreaks(text)), text);
+    EXPECT_EQ(LanguageFile::escapeLineBreaks(text), "two\\r\\nlines\\nand\\rmore");
+    EXPECT_EQ(LanguageFile::replaceEscapes(LanguageFile::escapeLineBreaks(text)), text);
 }
 
 TEST(ComponentReads, CurrentSectionAndNamesWithoutCase)
 {
-    LanguageFile f("[main]\n.LABEL24.text=Gyvar DE\n.Panel1.Fontsize=12\n.Bad.Fontsize=12pt\n[Other]\n.Label24.Text=no\n");
+    WrittenLanguage f("[main]\n.LABEL24.text=Gyvar DE\n.Panel1.Fontsize=12\n.Bad.Fontsize=12pt\n[Other]\n.Label24.Text=no\n");
     EXPECT_EQ(f.language.readText(".Label24.Text"), "");  // no section chosen yet
     f.language.setSection("Main");
     EXPECT_EQ(f.language.section(), "Main");
@@ -121,7 +121,7 @@ TEST(ComponentReads, CurrentSectionAndNamesWithoutCase)
 
 TEST(ComponentReads, StringListAppendsMissingAndEmptyEntries)
 {
-    LanguageFile f("[Main]\n.Memo1.List.Count=4\n.Memo1.List.0=eins\n.Memo1.List.1=\n.Memo1.List.3=vier\n"
+    WrittenLanguage f("[Main]\n.Memo1.List.Count=4\n.Memo1.List.0=eins\n.Memo1.List.1=\n.Memo1.List.3=vier\n"
                    ".Neg.List.Count=-2\n.Neg.List.0=x\n.Huge.List.Count=2000000000\n.Huge.List.7=sieben\n");
     f.language.setSection("Main");
     EXPECT_EQ(f.language.readList(".Memo1.List."), (std::vector<std::string>{"eins", "", "", "vier"}));
@@ -129,7 +129,7 @@ TEST(ComponentReads, StringListAppendsMissingAndEmptyEntries)
     EXPECT_TRUE(f.language.readList(".None.List.").empty());
     // A count past any sensible memo is cut instead of reading the file billions of times.
     const auto huge = f.language.readList(".Huge.List.");
-    ASSERT_EQ(huge.size(), static_cast<std::size_t>(Tlanguage::kMaxListCount));
+    ASSERT_EQ(huge.size(), static_cast<std::size_t>(LanguageFile::kMaxListCount));
     EXPECT_EQ(huge[7], "sieben");
 }
 
@@ -137,7 +137,7 @@ TEST(ValueLength, At2047CharactersAndCutAfter)
 {
     const std::string exact(2047, 'a');
     const std::string longer = std::string(2047, 'b') + "cut";
-    LanguageFile f("[CommonString]\n1=" + exact + "\n2=" + longer + "\n[Main]\n.L.Text=" + longer + "\n");
+    WrittenLanguage f("[CommonString]\n1=" + exact + "\n2=" + longer + "\n[Main]\n.L.Text=" + longer + "\n");
     EXPECT_EQ(f.language.commonString(1, "x"), exact);
     EXPECT_EQ(f.language.commonString(2, "x"), std::string(2047, 'b'));
     f.language.setSection("Main");
@@ -148,9 +148,9 @@ TEST(Encoding, Windows1252AndUtf8Files)
 {
     // "Geräte-Ändern für 5€" once in Windows-1252 bytes, once in UTF-8 with a byte-order mark.
     const std::string expected = "Ger\xC3\xA4te-\xC3\x84ndern f\xC3\xBCr 5\xE2\x82\xAC";
-    LanguageFile cp1252("[CommonString]\n1=Ger\xE4te-\xC4ndern f\xFCr 5\x80\n");
+    WrittenLanguage cp1252("[CommonString]\n1=Ger\xE4te-\xC4ndern f\xFCr 5\x80\n");
     EXPECT_EQ(cp1252.language.commonString(CommonString::NoDevice), expected);
-    LanguageFile utf8("\xEF\xBB\xBF[CommonString]\n1=" + expected + "\n");
+    WrittenLanguage utf8("\xEF\xBB\xBF[CommonString]\n1=" + expected + "\n");
     EXPECT_EQ(utf8.language.commonString(CommonString::NoDevice), expected);
 }
 

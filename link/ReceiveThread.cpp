@@ -1,4 +1,4 @@
-#include "link/TComPortRead.h"
+#include "link/ReceiveThread.h"
 
 #include <array>
 #include <chrono>
@@ -14,12 +14,12 @@ constexpr int kReadBlock = 512;
 constexpr auto kClosedRecheck = std::chrono::milliseconds(200);
 } // namespace
 
-TComPortRead::TComPortRead(CComPort& port, std::function<void()> tick)
+ReceiveThread::ReceiveThread(SerialPort& port, std::function<void()> tick)
     : port_(port), tick_(std::move(tick)), thread_([this] { run(); })
 {
 }
 
-TComPortRead::~TComPortRead()
+ReceiveThread::~ReceiveThread()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -30,7 +30,7 @@ TComPortRead::~TComPortRead()
     thread_.join();
 }
 
-void TComPortRead::SetPaused(bool paused)
+void ReceiveThread::setPaused(bool paused)
 {
     std::unique_lock lock(mutex_);
     if (paused_ && !paused) resumed_ = true;
@@ -44,41 +44,41 @@ void TComPortRead::SetPaused(bool paused)
     }
 }
 
-bool TComPortRead::Paused() const
+bool ReceiveThread::isPaused() const
 {
     const std::lock_guard lock(mutex_);
     return paused_;
 }
 
-std::string TComPortRead::StatusText() const
+std::string ReceiveThread::statusText() const
 {
     const std::lock_guard lock(mutex_);
     return status_;
 }
 
-HeliData TComPortRead::DeviceData() const
+UnitRecord ReceiveThread::deviceRecord() const
 {
     const std::lock_guard lock(dataMutex_);
-    return deviceData_;
+    return deviceRecord_;
 }
 
-std::uint64_t TComPortRead::RecordCount() const
+std::uint64_t ReceiveThread::recordCount() const
 {
     const std::lock_guard lock(dataMutex_);
     return records_;
 }
 
-bool TComPortRead::WaitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, HeliData& out) const
+bool ReceiveThread::waitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, UnitRecord& out) const
 {
     std::unique_lock lock(dataMutex_);
     if (!recordCv_.wait_for(lock, timeout, [&] { return records_ > seen; })) return false;
-    out = deviceData_;
+    out = deviceRecord_;
     return true;
 }
 
 // Claims the port for one access. With `wait`, sleeps while paused or closed (false only when
 // stopping); without, gives up at once.
-bool TComPortRead::enterPort(bool wait)
+bool ReceiveThread::enterPort(bool wait)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -88,7 +88,7 @@ bool TComPortRead::enterPort(bool wait)
             cv_.wait(lock);
             continue;
         }
-        if (!port_.Active()) {
+        if (!port_.isOpen()) {
             linkState_ = 0;
             if (!wait) return false;
             cv_.wait_for(lock, kClosedRecheck);
@@ -99,13 +99,13 @@ bool TComPortRead::enterPort(bool wait)
             // Whoever paused the thread used the port meanwhile (a save purges it): what comes
             // now starts in the middle of some record.
             resumed_ = false;
-            decoder_.Restart();
+            decoder_.restart();
         }
         return true;
     }
 }
 
-void TComPortRead::leavePort()
+void ReceiveThread::leavePort()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -115,20 +115,20 @@ void TComPortRead::leavePort()
 }
 
 // Sleeps out of the port; a pause or the stop ends the rest early.
-void TComPortRead::restUntil(Clock::time_point until)
+void ReceiveThread::restUntil(Clock::time_point until)
 {
     std::unique_lock lock(mutex_);
     cv_.wait_until(lock, until, [this] { return stop_ || paused_; });
 }
 
-void TComPortRead::streamBroken()
+void ReceiveThread::streamBroken()
 {
     linkState_ = 1;
     const std::lock_guard lock(mutex_);
     status_ = kNoStatus;
 }
 
-void TComPortRead::run()
+void ReceiveThread::run()
 {
     std::array<std::uint8_t, kReadBlock> buffer{};
     for (;;) {
@@ -137,8 +137,8 @@ void TComPortRead::run()
         int got = 0;
         bool fault = false;
         try {
-            got = port_.Read(buffer.data(), kReadBlock, interrupt_);
-        } catch (const CComPortError&) {
+            got = port_.read(buffer.data(), kReadBlock, interrupt_);
+        } catch (const SerialPortError&) {
             fault = true;
         }
         leavePort();
@@ -168,7 +168,7 @@ void TComPortRead::run()
     }
 }
 
-void TComPortRead::handleBytes(const std::uint8_t* bytes, int n)
+void ReceiveThread::handleBytes(const std::uint8_t* bytes, int n)
 {
     for (int i = 0; i < n; ++i) {
         // A pause means the port is someone else's now and will be purged; a purge of our own
@@ -178,7 +178,7 @@ void TComPortRead::handleBytes(const std::uint8_t* bytes, int n)
 }
 
 // False when a keep-alive purged the port.
-bool TComPortRead::handleByte(std::uint8_t b)
+bool ReceiveThread::handleByte(std::uint8_t b)
 {
     if (restartDecoder_.exchange(false)) decoder_ = StreamDecoder{};
     const StreamDecoder::Step step = decoder_.feed(b);
@@ -186,12 +186,12 @@ bool TComPortRead::handleByte(std::uint8_t b)
     if (step.record) {
         {
             const std::lock_guard lock(dataMutex_);
-            deviceData_ = decoder_.record();
+            deviceRecord_ = decoder_.record();
             ++records_;
         }
         recordCv_.notify_all();
         linkState_ = 3;
-        // Marked before the tick runs, so that a ClearNotified() during the tick is not lost.
+        // Marked before the tick runs, so that a clearNotified() during the tick is not lost.
         if (!notified_.exchange(true) && tick_) tick_();
     } else if (step.zeroRun) {
         streamBroken();
@@ -203,15 +203,15 @@ bool TComPortRead::handleByte(std::uint8_t b)
 }
 
 // True when it purged the port (the decoder then starts afresh).
-bool TComPortRead::keepAlive()
+bool ReceiveThread::keepAlive()
 {
     if (!enterPort(false)) return false;
     keepAlives_.fetch_add(1);
     bool ok = true;
     try {
-        port_.Purge();
-        decoder_.Restart();
-    } catch (const CComPortError&) {
+        port_.purge();
+        decoder_.restart();
+    } catch (const SerialPortError&) {
         ok = false;
     }
     leavePort();
@@ -220,8 +220,8 @@ bool TComPortRead::keepAlive()
         try {
             // A line that cannot take the byte fails it (after the stall limit); a pause cuts the
             // wait short.
-            ok = port_.Write(&kKeepAliveByte, 1, interrupt_) >= 0;
-        } catch (const CComPortError&) {
+            ok = port_.write(&kKeepAliveByte, 1, interrupt_) >= 0;
+        } catch (const SerialPortError&) {
             ok = false;
         }
         leavePort();

@@ -2,7 +2,7 @@
 // The receive thread: reads the link port, rebuilds the unit's record byte by byte, derives the link
 // state (0 no adapter, 1 no device, 2 connecting, 3 connected) and pokes the unit with a keep-alive
 // when the stream breaks down. The first complete record after start, and after each
-// ClearNotified(), runs the tick synchronously (the window makes it a blocking call onto its thread).
+// clearNotified(), runs the tick synchronously (the window makes it a blocking call onto its thread).
 //
 // Reading in batches: nothing on the link needs a byte the moment it arrives (a record takes a
 // quarter of a second on the line), so after each read that brought bytes the thread rests
@@ -11,7 +11,7 @@
 // out never comes round again sooner than kBatchRest either, so a tiny "ReadTimeout" cannot make the
 // loop spin.
 //
-// Pausing: SetPaused(true) returns only once the thread is out of the port, so the caller may use
+// Pausing: setPaused(true) returns only once the thread is out of the port, so the caller may use
 // the port right after it. A blocked read or keep-alive write is cut short within about 50 ms. The
 // thread never holds the port while it waits for the tick, so a pause requested meanwhile cannot
 // deadlock against it. Paused, or without an open port, the thread sleeps. After a pause and after
@@ -29,13 +29,13 @@
 #include <string>
 #include <thread>
 
-#include "config/HeliData.h"
-#include "link/CComPort.h"
+#include "config/UnitRecord.h"
+#include "link/SerialPort.h"
 #include "link/StreamDecoder.h"
 
 namespace gyvar {
 
-class TComPortRead {
+class ReceiveThread {
 public:
     static constexpr const char* kNoStatus = "--------";
     static constexpr int kKeepAliveBytes = 20;
@@ -43,31 +43,31 @@ public:
     static constexpr std::chrono::milliseconds kBatchRest{50};
 
     // Starts the thread, paused.
-    TComPortRead(CComPort& port, std::function<void()> tick);
-    ~TComPortRead();
-    TComPortRead(const TComPortRead&) = delete;
-    TComPortRead& operator=(const TComPortRead&) = delete;
+    ReceiveThread(SerialPort& port, std::function<void()> tick);
+    ~ReceiveThread();
+    ReceiveThread(const ReceiveThread&) = delete;
+    ReceiveThread& operator=(const ReceiveThread&) = delete;
 
-    void SetPaused(bool paused);
-    bool Paused() const;
+    void setPaused(bool paused);
+    bool isPaused() const;
 
-    int LinkState() const { return linkState_.load(); }
-    std::string StatusText() const;
+    int linkState() const { return linkState_.load(); }
+    std::string statusText() const;
     // A copy of the last complete record (all zero before the first).
-    HeliData DeviceData() const;
+    UnitRecord deviceRecord() const;
 
     // Complete records decoded so far.
-    std::uint64_t RecordCount() const;
+    std::uint64_t recordCount() const;
     // Waits up to `timeout` until more than `seen` records have been decoded; the newest one goes
     // into `out`. False when none came in time.
-    bool WaitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, HeliData& out) const;
+    bool waitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, UnitRecord& out) const;
 
     // The next complete record runs the tick again.
-    void ClearNotified() { notified_ = false; }
-    bool Notified() const { return notified_.load(); }
+    void clearNotified() { notified_ = false; }
+    bool isNotified() const { return notified_.load(); }
 
     // Keep-alives begun so far (each one a purge and up to twenty 0xF8).
-    std::uint64_t KeepAliveCount() const { return keepAlives_.load(); }
+    std::uint64_t keepAliveCount() const { return keepAlives_.load(); }
 
 private:
     void run();
@@ -79,7 +79,7 @@ private:
     bool keepAlive();
     void streamBroken();
 
-    CComPort& port_;
+    SerialPort& port_;
     std::function<void()> tick_;
 
     mutable std::mutex mutex_;
@@ -97,7 +97,7 @@ private:
 
     mutable std::mutex dataMutex_;
     mutable std::condition_variable recordCv_;
-    HeliData deviceData_{};
+    UnitRecord deviceRecord_{};
     std::uint64_t records_ = 0;
     // Set on resuming: half-bytes gathered before a pause belong to a record the unit never
     // finished, so the decoder starts over at the next end byte.

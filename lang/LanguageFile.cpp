@@ -1,4 +1,4 @@
-#include "lang/Tlanguage.h"
+#include "lang/LanguageFile.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ void replaceEscape(std::string& text, char letter, char by)
 
 } // namespace
 
-std::string Tlanguage::replaceEscapes(std::string text)
+std::string LanguageFile::replaceEscapes(std::string text)
 {
     replaceEscape(text, 'r', '\r');
     replaceEscape(text, 'n', '\n');
@@ -34,7 +34,7 @@ std::string Tlanguage::replaceEscapes(std::string text)
     return text;
 }
 
-std::string Tlanguage::escapeLineBreaks(std::string_view text)
+std::string LanguageFile::escapeLineBreaks(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -46,19 +46,19 @@ std::string Tlanguage::escapeLineBreaks(std::string_view text)
     return out;
 }
 
-std::string Tlanguage::commonString(int index, std::string_view builtIn) const
+std::string LanguageFile::commonString(int index, std::string_view builtIn) const
 {
     return replaceEscapes(ini_.readText(kCommonSection, std::to_string(index), builtIn));
 }
 
-std::string Tlanguage::readText(std::string_view key, std::string_view def) const
+std::string LanguageFile::readText(std::string_view key, std::string_view def) const
 {
     return ini_.readText(section_, key, def);
 }
 
-int Tlanguage::readInt(std::string_view key, int def) const { return ini_.readInt(section_, key, def); }
+int LanguageFile::readInt(std::string_view key, int def) const { return ini_.readInt(section_, key, def); }
 
-std::vector<std::string> Tlanguage::readList(std::string_view key) const
+std::vector<std::string> LanguageFile::readList(std::string_view key) const
 {
     const std::string prefix(key);
     const int count = std::min(readInt(prefix + "Count", 0), kMaxListCount);

@@ -1,4 +1,4 @@
-#include "link/CComPort.h"
+#include "link/SerialPort.h"
 
 #include <cerrno>
 
@@ -6,16 +6,16 @@
 
 namespace gyvar {
 
-CComPort::CComPort() : CComPort(makeSerialBackend()) {}
+SerialPort::SerialPort() : SerialPort(makeSerialBackend()) {}
 
-CComPort::CComPort(std::unique_ptr<SerialBackend> backend) : backend_(std::move(backend)) {}
+SerialPort::SerialPort(std::unique_ptr<SerialBackend> backend) : backend_(std::move(backend)) {}
 
-CComPort::~CComPort()
+SerialPort::~SerialPort()
 {
     backend_->close();
 }
 
-void CComPort::SetActive(bool on)
+void SerialPort::setOpen(bool on)
 {
     if (on == active_.load()) return;
     if (!on) {
@@ -26,17 +26,17 @@ void CComPort::SetActive(bool on)
     open();
 }
 
-void CComPort::open()
+void SerialPort::open()
 {
-    if (port_ == 0) throw CComPortError("CComPort: no port index!");
+    if (port_ == 0) throw SerialPortError("CComPort: no port index!");
     device_ = PortSlots::device(port_);
     if (device_.empty()) {
         lastOpenError_ = ENOENT;
-        throw CComPortError("CComPort: open failed!", ENOENT);
+        throw SerialPortError("CComPort: open failed!", ENOENT);
     }
     if (!backend_->open(device_)) {
         lastOpenError_ = backend_->error();
-        throw CComPortError("CComPort: open failed!", lastOpenError_);
+        throw SerialPortError("CComPort: open failed!", lastOpenError_);
     }
     lastOpenError_ = 0;
     LineSettings line;
@@ -44,7 +44,7 @@ void CComPort::open()
         const int e = backend_->error();
         // Keeping a handle that no state refers to would hold the device locked for good.
         backend_->close();
-        throw CComPortError("CComPort:SetActive.GetCommState failed!", e);
+        throw SerialPortError("CComPort:SetActive.GetCommState failed!", e);
     }
     baudRate_ = line.baudRate;
     binary_ = line.binary;
@@ -55,31 +55,31 @@ void CComPort::open()
     lost_ = false;
 }
 
-void CComPort::SetPort(int n)
+void SerialPort::setPort(int n)
 {
-    SetActive(false);
+    setOpen(false);
     port_ = n;
-    SetActive(true);
+    setOpen(true);
 }
 
-void CComPort::requireActive(const char* message) const
+void SerialPort::requireActive(const char* message) const
 {
-    if (!backend_->isOpen()) throw CComPortError(message);
+    if (!backend_->isOpen()) throw SerialPortError(message);
 }
 
-LineSettings CComPort::readLine(const char* getMessage)
+LineSettings SerialPort::readLine(const char* getMessage)
 {
     LineSettings line;
-    if (!backend_->getLine(line)) throw CComPortError(getMessage, backend_->error());
+    if (!backend_->getLine(line)) throw SerialPortError(getMessage, backend_->error());
     return line;
 }
 
-void CComPort::writeLine(const LineSettings& settings, const char* setMessage)
+void SerialPort::writeLine(const LineSettings& settings, const char* setMessage)
 {
-    if (!backend_->setLine(settings)) throw CComPortError(setMessage, backend_->error());
+    if (!backend_->setLine(settings)) throw SerialPortError(setMessage, backend_->error());
 }
 
-void CComPort::SetBaudrate(std::uint32_t rate)
+void SerialPort::setBaudRate(std::uint32_t rate)
 {
     if (rate == baudRate_) return;
     requireActive("CComPort:not active,SetBaudrate failed!");
@@ -89,7 +89,7 @@ void CComPort::SetBaudrate(std::uint32_t rate)
     baudRate_ = rate;
 }
 
-void CComPort::SetBinary(bool on)
+void SerialPort::setBinary(bool on)
 {
     if (on == binary_) return;
     requireActive("CComPort:not active,SetBinary failed!");
@@ -99,7 +99,7 @@ void CComPort::SetBinary(bool on)
     binary_ = on;
 }
 
-void CComPort::SetParity(int parity)
+void SerialPort::setParity(int parity)
 {
     if (parity == parity_) return;
     requireActive("CComPort:not active,SetParity failed!");
@@ -110,7 +110,7 @@ void CComPort::SetParity(int parity)
     parity_ = parity;
 }
 
-void CComPort::SetStopBits(int stopBits)
+void SerialPort::setStopBits(int stopBits)
 {
     if (stopBits == stopBits_) return;
     requireActive("CComPort:not active,SetStopBits failed!");
@@ -120,7 +120,7 @@ void CComPort::SetStopBits(int stopBits)
     stopBits_ = stopBits;
 }
 
-void CComPort::SetByteSize(int bits)
+void SerialPort::setByteSize(int bits)
 {
     if (bits == byteSize_) return;
     requireActive("CComPort:not active,SetByteSize failed!");
@@ -130,50 +130,50 @@ void CComPort::SetByteSize(int bits)
     byteSize_ = bits;
 }
 
-void CComPort::SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant)
+void SerialPort::setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant)
 {
     requireActive("CComPort:not active,SetReadTimeouts failed!");
     CommTimeouts t;
     if (!backend_->getTimeouts(t))
-        throw CComPortError("CComPort:SetReadTimeouts.GetCommTimeouts failed!", backend_->error());
+        throw SerialPortError("CComPort:SetReadTimeouts.GetCommTimeouts failed!", backend_->error());
     t.readInterval = interval;
     t.readMultiplier = multiplier;
     t.readConstant = constant;
     if (!backend_->setTimeouts(t))
-        throw CComPortError("CComPort:SetReadTimeouts.SetCommTimeouts failed!", backend_->error());
+        throw SerialPortError("CComPort:SetReadTimeouts.SetCommTimeouts failed!", backend_->error());
 }
 
-void CComPort::SetWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant)
+void SerialPort::setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant)
 {
     requireActive("CComPort:not active,SetWriteTimeouts failed!");
     CommTimeouts t;
     if (!backend_->getTimeouts(t))
-        throw CComPortError("CComPort:SetWriteTimeouts.GetCommTimeouts failed!", backend_->error());
+        throw SerialPortError("CComPort:SetWriteTimeouts.GetCommTimeouts failed!", backend_->error());
     t.writeMultiplier = multiplier;
     t.writeConstant = constant;
     if (!backend_->setTimeouts(t))
-        throw CComPortError("CComPort:SetWriteTimeouts.SetCommTimeouts failed!", backend_->error());
+        throw SerialPortError("CComPort:SetWriteTimeouts.SetCommTimeouts failed!", backend_->error());
 }
 
-void CComPort::Purge()
+void SerialPort::purge()
 {
     requireActive("CComPort:not active,Purge failed!");
     const std::uint32_t mask = purgeMask_;
     purgeMask_ = kPurgeAll;
-    if (!backend_->purge(mask)) throw CComPortError("CComPort:Purge.PurgeComm failed!", backend_->error());
+    if (!backend_->purge(mask)) throw SerialPortError("CComPort:Purge.PurgeComm failed!", backend_->error());
 }
 
-int CComPort::Read(void* buffer, int n)
+int SerialPort::read(void* buffer, int n)
 {
     return doRead(buffer, n, nullptr);
 }
 
-int CComPort::Read(void* buffer, int n, const std::atomic<bool>& interrupt)
+int SerialPort::read(void* buffer, int n, const std::atomic<bool>& interrupt)
 {
     return doRead(buffer, n, &interrupt);
 }
 
-int CComPort::doRead(void* buffer, int n, const std::atomic<bool>* interrupt)
+int SerialPort::doRead(void* buffer, int n, const std::atomic<bool>* interrupt)
 {
     requireActive("CComPort:not active,Read failed!");
     if (n <= 0) return 0;
@@ -184,20 +184,20 @@ int CComPort::doRead(void* buffer, int n, const std::atomic<bool>* interrupt)
     case IoStatus::Removed: lost_ = true; return -1;
     case IoStatus::Failed: break;
     }
-    throw CComPortError("CComPort:Read.ReadFile failed!", backend_->error());
+    throw SerialPortError("CComPort:Read.ReadFile failed!", backend_->error());
 }
 
-int CComPort::Write(const void* buffer, int n)
+int SerialPort::write(const void* buffer, int n)
 {
     return doWrite(buffer, n, nullptr);
 }
 
-int CComPort::Write(const void* buffer, int n, const std::atomic<bool>& interrupt)
+int SerialPort::write(const void* buffer, int n, const std::atomic<bool>& interrupt)
 {
     return doWrite(buffer, n, &interrupt);
 }
 
-int CComPort::doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt)
+int SerialPort::doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt)
 {
     requireActive("CComPort:not active,Write failed!");
     if (n <= 0) return 0;
@@ -208,10 +208,10 @@ int CComPort::doWrite(const void* buffer, int n, const std::atomic<bool>* interr
     case IoStatus::Removed: lost_ = true; return -1;
     case IoStatus::Failed: break;
     }
-    throw CComPortError("CComPort:Write.WriteFile failed!", backend_->error());
+    throw SerialPortError("CComPort:Write.WriteFile failed!", backend_->error());
 }
 
-std::uint64_t CComPort::SystemCalls() const
+std::uint64_t SerialPort::systemCalls() const
 {
     return backend_->systemCalls();
 }

@@ -1,0 +1,905 @@
+#include "app/MainWindow.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QShortcut>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "app/FileLookup.h"
+#include "app/SingleInstance.h"
+#include "config/BackupStore.h"
+#include "config/ConfigFile.h"
+#include "config/KeptEdits.h"
+#include "config/ParamTexts.h"
+#include "config/RecordComparison.h"
+#include "config/RecordBinding.h"
+#include "lang/FileDialogTexts.h"
+#include "lang/LanguageApplier.h"
+#include "lang/LanguageFile.h"
+#include "link/ConfigTransfer.h"
+#include "link/LinkSetup.h"
+#include "link/PortList.h"
+#include "link/PortProbe.h"
+#include "link/SaveVerifier.h"
+#include "link/ReceiveThread.h"
+#include "skin/SkinFrame.h"
+#include "skin/ImageControl.h"
+#include "ui/MessagePopup.h"
+#include "ui_mainwindow.h"
+
+namespace gyvar {
+
+namespace {
+
+// Sets a widget property only when it changes, so an idle pass over a window that is already up to
+// date touches nothing and wakes nothing.
+void setVisibleIfChanged(QWidget* w, bool on)
+{
+    if (w->isVisibleTo(w->parentWidget()) != on) w->setVisible(on);
+}
+void setEnabledIfChanged(QWidget* w, bool on)
+{
+    if (w->isEnabled() != on) w->setEnabled(on);
+}
+template <typename T>
+void setTextIfChanged(T* w, const QString& text)
+{
+    if (w->text() != text) w->setText(text);
+}
+
+constexpr int kLinkConnected = 3;
+
+void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+} // namespace
+
+MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), options_(options)
+{
+    // 1. The window and its controls.
+    ui_->setupUi(this);
+    // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
+    // the pages.
+    ui_->Configs->setDocumentMode(true);
+    ui_->Configs->tabBar()->setDrawBase(false);
+    // Without the frame nothing paints the pages' ground, and the about panel beneath would show
+    // through: the page control paints it itself.
+    ui_->Configs->setAutoFillBackground(true);
+    ui_->Configs->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { background: #dfeefb; color: black; border: 1px solid; padding: 3px 12px;"
+        " margin: 2px 3px 2px 0; border-color: #ffffff #7a8aa8 #7a8aa8 #ffffff; }"
+        "QTabBar::tab:hover { background: #eef6fd; }"
+        "QTabBar::tab:selected { background: #c4d6f0; border-color: #7a8aa8 #ffffff #ffffff #7a8aa8; }"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(784, 576);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // The two file dialogs as named components, so a language file can retitle them.
+    saveDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Save, QStringLiteral("SaveDialog1"), this);
+    saveDialog_->setTitle(QStringLiteral("Save config to file"));
+    saveDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
+    saveDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
+    saveDialog_->setFileName(QStringLiteral("myconfig"));
+    saveDialog_->setConfirmOverwrite(true);
+    openDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Open, QStringLiteral("OpenDialog1"), this);
+    openDialog_->setTitle(QStringLiteral("Load config from file"));
+    openDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
+    openDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
+    openDialog_->setMustExist(true);
+
+    // 2. Status texts stay empty until the language is known.
+    statusTexts_.fill(QString());
+
+    // 3. The settings file: beside the program, else the pilot's own, else the system's.
+    settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
+
+    // 4. The language file, found the same way (beside the program, then the data folders) and
+    // applied to this window. Without one the built-in English texts stay.
+    const auto languageCandidates =
+        FileLookup::languageCandidates(options_.executable, settings_->language(), options_.folders);
+    const FileLookup::Result languageFile = FileLookup::firstReadable(languageCandidates);
+    language_ = std::make_unique<LanguageFile>(languageFile.found ? *languageFile.found : languageCandidates.front());
+    LanguageApplier::applyToForm(*language_, *this, "Main");
+    // A file that is there but cannot be read is no reason to stop; the pilot learns why it was
+    // passed over.
+    for (const auto& note : settings_->notes()) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+    for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+
+    // 5. and 6. The link port stays closed until a scan finds the cable; the receive thread starts
+    // paused.
+    receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
+
+    // 7. DataLock is a member: it exists from here on.
+
+    // 8. The status texts, one per link state.
+    statusTexts_[3] = commonText(CommonString::Connected);
+    statusTexts_[1] = commonText(CommonString::NoDevice);
+    statusTexts_[2] = commonText(CommonString::Connecting);
+    statusTexts_[0] = commonText(CommonString::NoAdapter);
+
+    // 9. The frame's own close and minimise buttons.
+    // The frame lays itself out again on every size change and drags the window by its surface.
+    skin_ = new SkinFrame(this);
+    connect(ui_->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
+    connect(ui_->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
+
+    // 10. to 12.
+    layOutFrame();
+    awaitingLoad_ = true;
+    ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
+
+    binding_ = std::make_unique<RecordBinding>(this);
+    // Every single track bar shows its position in the label named after it with "Text" appended.
+    for (const auto& p : kParams) {
+        if (p.kind != Kind::Track && p.kind != Kind::Reversed) continue;
+        const QString name = QString::fromLatin1(p.controls[0].data(), static_cast<qsizetype>(p.controls[0].size()));
+        auto* bar = findChild<QSlider*>(name);
+        auto* label = findChild<QLabel*>(name + QStringLiteral("Text"));
+        if (!bar || !label) throw std::logic_error("missing value label of " + name.toStdString());
+        valueLabels_.emplace_back(bar, label);
+    }
+
+    connect(ui_->sbScanPort, &QPushButton::clicked, this, &MainWindow::scanForCable);
+    connect(ui_->sbLoad, &QPushButton::clicked, this, &MainWindow::loadFromUnit);
+    connect(ui_->sbSave, &QPushButton::clicked, this, &MainWindow::saveToUnit);
+    connect(ui_->sbReset, &QPushButton::clicked, this, &MainWindow::resetToFactory);
+    connect(ui_->sbImport, &QPushButton::clicked, this, &MainWindow::importFromFile);
+    connect(ui_->sbExport, &QPushButton::clicked, this, &MainWindow::exportToFile);
+    connect(ui_->sbCopy, &QPushButton::clicked, this, &MainWindow::copyRecord);
+    connect(ui_->sbPaste, &QPushButton::clicked, this, &MainWindow::pasteRecord);
+
+    linkTimer_ = new QTimer(this);
+    linkTimer_->setObjectName(QStringLiteral("Timer1"));
+    linkTimer_->setInterval(1000);
+    connect(linkTimer_, &QTimer::timeout, this, &MainWindow::onLinkTick);
+    linkTimer_->start();
+
+    setUpControls();
+    setUpUndo();
+    setUpSafeguards();
+}
+
+MainWindow::~MainWindow()
+{
+    // The receive thread may be waiting for a tick on this thread: let it give up before it is
+    // joined.
+    closing_ = true;
+    receiveThread_.reset();
+}
+
+void MainWindow::setUpControls()
+{
+    ui_->Configs->setCurrentIndex(0);
+    ui_->Configs->move(ui_->Configs->x(), 52);
+    ui_->Panel2->move(ui_->Panel2->x(), 52);
+    SkinFrame::sendToBack(*this, *ui_->Panel2);
+
+    ui_->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
+
+    (void)settings_->port();  // read as the program always did; the scan finds the port
+
+    {
+        DataLockHolder hold(recordLock_);
+        editRecord_ = kFactoryRecord;
+        bufferRecord_ = kFactoryRecord;
+        recordToControls();
+    }
+
+    // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &MainWindow::onIdle);
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    // Without a window manager (a kiosk, a bare X server) the window is shown but never activated;
+    // the first showing counts as the first activation then.
+    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !shownOnce_)) {
+        shownOnce_ = true;
+        // After the activation is done, so that the window is drawn before the scan starts.
+        QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
+    }
+    return QWidget::event(e);
+}
+
+void MainWindow::scanIfAutomatic()
+{
+    if (options_.autoScan && ui_->sbScanPort->property("tag").toInt() == 0) scanForCable();
+    announceKeptEdits();
+}
+
+void MainWindow::handleInstanceMessage(int message)
+{
+    if (message != SingleInstance::kRestoreMessage) return;
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::setMessagePopup(MessagePopup* box)
+{
+    messagePopup_ = box;
+    if (messagePopup_) messagePopup_->followOwner(this);
+}
+
+void MainWindow::layOutFrame() { SkinFrame::layOutFrame(*this, size()); }
+
+QString MainWindow::commonText(CommonString id) const { return QString::fromStdString(language_->commonString(id)); }
+
+QString MainWindow::refusedPortHint(const ProbeResult& r) const
+{
+    const QString device = QString::fromStdString(r.device);
+    if (r.error == EACCES) return commonText(CommonString::PortNoPermission).arg(device);
+    const std::string holder = deviceHolder(r.device);
+    return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
+}
+
+void MainWindow::showMessage(const QString& text, QWidget* at, int milliseconds)
+{
+    if (!messagePopup_) return;
+    messagePopup_->showText(text);
+    messagePopup_->pointAt(at);
+    messagePopup_->showFor(milliseconds);
+}
+
+UnitRecord MainWindow::editRecord()
+{
+    DataLockHolder hold(recordLock_);
+    return editRecord_;
+}
+
+UnitRecord MainWindow::bufferRecord()
+{
+    DataLockHolder hold(recordLock_);
+    return bufferRecord_;
+}
+
+// ---- Record and controls ----------------------------------------------------------------------
+
+void MainWindow::recordToControls() { binding_->recordToControls(editRecord_); }
+
+void MainWindow::controlsToRecord()
+{
+    DataLockHolder hold(recordLock_);
+    binding_->controlsToRecord(editRecord_);
+}
+
+bool MainWindow::isBusy() const
+{
+    // A save pumps messages while its frame is on the line, so clicks queued before the buttons
+    // went grey still arrive. Whatever would start another operation (a file dialog, a scan, a
+    // new record in the controls) is refused until the save has ended: the pilot sees those
+    // buttons greyed out meanwhile, and an operation run later, after the save, would act on a
+    // moment the pilot no longer has in mind.
+    return saveRunning_;
+}
+
+void MainWindow::loadFromUnit()
+{
+    if (isBusy()) return;
+    const UnitRecord device = receiveThread_->deviceRecord();
+    DataLockHolder hold(recordLock_);
+    editRecord_ = device;
+    awaitingLoad_ = false;
+    recordToControls();
+    takeWholeRecordStep();
+}
+
+void MainWindow::resetToFactory()
+{
+    if (isBusy()) return;
+    DataLockHolder hold(recordLock_);
+    editRecord_ = kFactoryRecord;
+    awaitingLoad_ = false;
+    recordToControls();
+    takeWholeRecordStep();
+}
+
+// ---- Idle pass ---------------------------------------------------------------------------------
+
+void MainWindow::onIdle()
+{
+    // The slide-in processes messages, which may bring the loop back here.
+    if (idleRunning_ || closing_) return;
+    idleRunning_ = true;
+    controlsToRecord();
+    takeEditStep();
+    updateButtons();
+    slideInPages();
+    showValueLabels();
+    applyDependentControls();
+    idleRunning_ = false;
+    closeIfAsked();
+}
+
+void MainWindow::updateButtons()
+{
+    const bool connected = receiveThread_->linkState() == kLinkConnected;
+    // Read without the lock: the receive thread swaps deviceRecord in whole, and editRecord_ is only
+    // written on this thread.
+    const UnitRecord device = receiveThread_->deviceRecord();
+    const bool differs = recordsDiffer(editRecord_, device, razoMode_);
+    const bool free = connected && !saveRunning_;
+    setEnabledIfChanged(ui_->sbReset, free);
+    setEnabledIfChanged(ui_->sbLoad, free);
+    setEnabledIfChanged(ui_->sbImport, free);
+    setEnabledIfChanged(ui_->sbSave, free && !awaitingLoad_);
+    setEnabledIfChanged(ui_->sbExport, free && !awaitingLoad_);
+    const bool unsaved = connected && differs && !awaitingLoad_;
+    setVisibleIfChanged(ui_->EqualDevice, unsaved);
+    updateDifferenceTip(unsaved, device);
+}
+
+void MainWindow::slideInPages()
+{
+    if (ui_->Configs->isVisible() || awaitingLoad_) return;
+    const QPoint home = ui_->Configs->pos();
+    ui_->Configs->move(home.x() + 600, home.y());
+    ui_->Configs->setVisible(true);
+    ui_->Configs->raise();
+    pumpMessages();
+    for (int i = 0; i < 30; ++i) {
+        ui_->Configs->move(ui_->Configs->x() - 20, home.y());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pumpMessages();
+    }
+}
+
+void MainWindow::showValueLabels()
+{
+    for (const auto& [bar, label] : valueLabels_) setTextIfChanged(label, QString::number(bar->value()));
+}
+
+void MainWindow::applyDependentControls()
+{
+    // Servo 4 exists only on the four-servo swashplates.
+    const bool fourServo = ui_->SwashH4_90->isChecked() || ui_->SwashH4_90_45->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Label21), static_cast<QWidget*>(ui_->Trim4),
+                       static_cast<QWidget*>(ui_->Trim4Text), static_cast<QWidget*>(ui_->Label38),
+                       static_cast<QWidget*>(ui_->Label34), static_cast<QWidget*>(ui_->Label35),
+                       static_cast<QWidget*>(ui_->SwashServo4)})
+        setEnabledIfChanged(w, fourServo);
+
+    // The servo page's swash picture follows the choice; copied only when the choice changes.
+    struct Choice {
+        QRadioButton* button;
+        ImageControl* picture;
+        int code;
+    };
+    const Choice choices[] = {{ui_->SwashTri120, ui_->swash3s120, 1},
+                              {ui_->SwashTri140, ui_->swash3s140, 2},
+                              {ui_->SwashH4_90, ui_->swash4s90, 3},
+                              {ui_->SwashH4_90_45, ui_->swash4s9045, 4}};
+    for (const auto& c : choices) {
+        if (c.button->isChecked() && ui_->ImageSwash->tag() != c.code) {
+            ui_->ImageSwash->copyPictureFrom(*c.picture);
+            ui_->ImageSwash->setTag(c.code);
+        }
+    }
+
+    setVisibleIfChanged(ui_->OrientFrontImg, ui_->OrientRight->isChecked());
+    setVisibleIfChanged(ui_->OrientLeftImg, ui_->OrientFront->isChecked());
+    setVisibleIfChanged(ui_->OrientRearImg, ui_->OrientLeft->isChecked());
+    setVisibleIfChanged(ui_->OrientRightImg, ui_->OrientRear->isChecked());
+    setVisibleIfChanged(ui_->RotorRightImg, ui_->RotorRight->isChecked());
+    setVisibleIfChanged(ui_->RotorLeftImg, ui_->RotorLeft->isChecked());
+}
+
+// ---- Link timer --------------------------------------------------------------------------------
+
+void MainWindow::tickFromReceiveThread()
+{
+    // Runs on the receive thread: the tick runs on the window thread and the receive thread waits
+    // for it, unless the window is going away.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    QMetaObject::invokeMethod(
+        this,
+        [this, done] {
+            onLinkTick();
+            done->set_value();
+        },
+        Qt::QueuedConnection);
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (closing_) return;
+}
+
+void MainWindow::onLinkTick()
+{
+    if (port_.isLost()) {
+        // The window may delete itself on closing; a tick that runs inside a save, a scan, the
+        // slide-in or a file dialog (all of which pump messages) would delete it under them. The
+        // first tick after they end closes it.
+        if (!saveRunning_ && !scanRunning_ && !idleRunning_ && !QApplication::activeModalWidget()) close();
+        return;
+    }
+    const int state = receiveThread_->linkState();
+    if (state == kLinkConnected) {
+        setTextIfChanged(ui_->StatusBarText1, statusTexts_[3]);
+        const std::uint8_t type = receiveThread_->deviceRecord()[kUnitTypeOffset];
+        setTextIfChanged(ui_->Type, QString::fromLatin1(unitTypeText(type).data(), static_cast<qsizetype>(unitTypeText(type).size())));
+        setVisibleIfChanged(ui_->Type, true);
+        razoMode_ = type == 4;
+        const int razoTab = ui_->Configs->indexOf(ui_->TabSheet6);
+        if (ui_->Configs->isTabVisible(razoTab) != razoMode_) ui_->Configs->setTabVisible(razoTab, razoMode_);
+        unitRecordSeen_ = true;
+        if (!unitBackedUp_) backUpUnit();
+    } else {
+        setTextIfChanged(ui_->StatusBarText1, statusTexts_.at(static_cast<std::size_t>(std::clamp(state, 0, 2))));
+        setVisibleIfChanged(ui_->Type, false);
+    }
+    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(receiveThread_->statusText()));
+    updateButtons();
+}
+
+} // namespace gyvar
+
+namespace gyvar {
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    closing_ = true;
+    // A save, scan or slide-in pumps messages, and the window may delete itself on closing: it
+    // must outlive them. The scan stops at its next port, the others end on their own; the window
+    // closes right after (closeIfAsked).
+    if (saveRunning_ || scanRunning_ || idleRunning_) {
+        e->ignore();
+        return;
+    }
+    stopSaveCheck();
+    keepUnsavedEdits();
+    QWidget::closeEvent(e);
+}
+
+void MainWindow::closeIfAsked()
+{
+    if (closing_ && isVisible()) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::showError(const QString& text, QWidget* at)
+{
+    // An error stays until the pilot dismisses it: the timer of a message shown just before must
+    // not take it away.
+    if (messagePopup_) messagePopup_->autoHideTimer()->stop();
+    showMessage(text, at, -1);
+}
+
+// ---- Port scan ---------------------------------------------------------------------------------
+
+void MainWindow::scanForCable()
+{
+    if (scanRunning_ || isBusy()) return;
+    scanRunning_ = true;
+    if (messagePopup_) messagePopup_->hide();
+    const int barWidth = ui_->ScanProgressBar->width();
+    ui_->ScanProgress->resize(0, ui_->ScanProgress->height());
+    ui_->ScanProgressBar->setVisible(true);
+    ui_->sbScanPort->setEnabled(false);
+    ui_->sbScanPort->setProperty("tag", 1);
+    ui_->LabelScan->setTitle(commonText(CommonString::ScanLinkLine));
+
+    // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
+    PortList::refresh(options_.firstPorts, options_.systemPorts);
+    const int readTimeout = settings_->readTimeoutMs();
+    int found = 0;
+    std::vector<ProbeResult> refused;
+    for (int n = 1; n <= 31 && !closing_; ++n) {
+        pumpMessages();
+        ui_->ScanProgress->resize(barWidth * n / 32, ui_->ScanProgress->height());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const ProbeResult r = PortProbe::probe(n, readTimeout);
+        if (r.outcome == ProbeOutcome::Answered) {
+            found = n;
+            break;
+        }
+        if (r.outcome == ProbeOutcome::Failed && (r.error == EACCES || r.error == EBUSY)) refused.push_back(r);
+    }
+    ui_->ScanProgress->resize(barWidth - 2, ui_->ScanProgress->height());
+
+    if (found != 0) {
+        try {
+            openLinkPort(found);
+            ui_->ScanProgressBar->setVisible(false);
+            ui_->LabelScan->setVisible(false);
+            ui_->sbScanPort->setVisible(false);
+        } catch (const std::exception& e) {
+            ui_->sbScanPort->setEnabled(true);
+            showError(QString::fromStdString(e.what()), ui_->sbScanPort);
+        }
+    } else if (!closing_) {
+        ui_->sbScanPort->setEnabled(true);
+        QString text = commonText(CommonString::LinkLineNotFound);
+        // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
+        if (!refused.empty()) text += QLatin1Char('\n') + refusedPortHint(refused.front());
+        showMessage(text, ui_->sbScanPort, 3000);
+    }
+    scanRunning_ = false;
+    closeIfAsked();
+}
+
+void MainWindow::openLinkPort(int slot)
+{
+    receiveThread_->setPaused(true);
+    const int readTimeout = settings_->readTimeoutMs();
+    try {
+        if (options_.linkSetUp) options_.linkSetUp(port_, slot, readTimeout);
+        else LinkSetup::open(port_, slot, readTimeout);
+    } catch (...) {
+        // A port left open here would hold the device locked by this very program: every Retry
+        // would then find it "in use". The receive thread stays paused over the closed port.
+        port_.setOpen(false);
+        throw;
+    }
+    receiveThread_->setPaused(false);
+}
+
+// ---- Save to the unit --------------------------------------------------------------------------
+
+void MainWindow::saveToUnit()
+{
+    if (saveRunning_) return;
+    saveRunning_ = true;
+    updateButtons();
+    // A check still waiting belongs to the save before: this one replaces it.
+    stopSaveCheck();
+    pumpMessages();
+
+    UnitRecord edit;
+    {
+        DataLockHolder hold(recordLock_);
+        edit = editRecord_;
+    }
+    // What the unit holds now, before it is overwritten.
+    const QString backupNote = backUpBeforeSave();
+    std::uint64_t recordsBefore = 0;
+
+    TransferHooks hooks;
+    hooks.busy = [this](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ui_->SaveProgressBar->setVisible(true);
+        } else {
+            ui_->SaveProgressBar->setVisible(false);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    hooks.progress = [this](int width) { ui_->SaveProgress->resize(width, ui_->SaveProgress->height()); };
+    hooks.pump = [] { pumpMessages(); };
+    hooks.pause = [this] { receiveThread_->setPaused(true); };
+    hooks.resume = [this, &recordsBefore] {
+        // The unit's next whole record after the save runs the link timer at once. Counted while
+        // the thread still rests, so no record from before the save can pass for the check.
+        receiveThread_->clearNotified();
+        recordsBefore = receiveThread_->recordCount();
+        receiveThread_->setPaused(false);
+    };
+    TransferSettings ts;
+    ts.writeDelayMs = settings_->writeDelayMs();
+    ts.rxTxMode = settings_->rxTxMode();
+
+    TransferResult result = TransferResult::Done;
+    QString failure;
+    try {
+        ConfigTransfer transfer(port_, hooks);
+        result = transfer.run(ConfigTransfer::pairList(edit, razoMode_), ts);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    saveRunning_ = false;
+    updateButtons();
+
+    const QString noteLine = backupNote.isEmpty() ? QString() : QLatin1Char('\n') + backupNote;
+    if (!failure.isEmpty()) showError(failure + noteLine, ui_->sbSave);
+    else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
+        showError(commonText(CommonString::UnitDidNotAnswer) + noteLine, ui_->sbSave);
+    else if (result == TransferResult::Done && !closing_)
+        startSaveCheck(edit, recordsBefore, backupNote);
+    // A pulled cable needs no message: the link timer ends the program at its next tick.
+    closeIfAsked();
+}
+
+// ---- Configuration files -----------------------------------------------------------------------
+
+QString MainWindow::chooseFile(FileDialogTexts* texts)
+{
+    QFileDialog dialog(this);
+    texts->configure(dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void MainWindow::exportToFile()
+{
+    if (isBusy()) return;
+    const QString path = chooseFile(saveDialog_);
+    if (!path.isEmpty()) exportTo(path);
+}
+
+void MainWindow::importFromFile()
+{
+    if (isBusy()) return;
+    // The backups one click away. The folder is made here so that the sidebar can show it before
+    // the first backup.
+    const std::filesystem::path backups = backupFolder();
+    std::error_code ec;
+    if (!backups.empty()) std::filesystem::create_directories(backups, ec);
+    openDialog_->setExtraSidebar(backups.empty() || ec ? QList<QUrl>{}
+                                                       : QList<QUrl>{QUrl::fromLocalFile(QString::fromStdU16String(backups.u16string()))});
+    const QString path = chooseFile(openDialog_);
+    if (!path.isEmpty()) importFrom(path);
+}
+
+void MainWindow::exportTo(const QString& path)
+{
+    UnitRecord image;
+    {
+        DataLockHolder hold(recordLock_);
+        image = configFileImage(editRecord_, razoMode_);
+    }
+    const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
+    if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
+    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+}
+
+void MainWindow::importFrom(const QString& path)
+{
+    UnitRecord loaded;
+    const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
+    if (r.ok()) {
+        {
+            DataLockHolder hold(recordLock_);
+            editRecord_ = loaded;
+            awaitingLoad_ = false;
+            recordToControls();
+            takeWholeRecordStep();
+        }
+        showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
+    } else if (r.status == ConfigFileResult::Status::WrongSize) {
+        showError(commonText(CommonString::FileFormatError), ui_->sbImport);
+    } else {
+        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+    }
+}
+
+} // namespace gyvar
+
+// ---- Undo and redo -----------------------------------------------------------------------------
+
+namespace gyvar {
+
+void MainWindow::setUpUndo()
+{
+    const QList<QSlider*> all = findChildren<QSlider*>();
+    sliders_.assign(all.begin(), all.end());
+    {
+        DataLockHolder hold(recordLock_);
+        history_ = EditHistory(editRecord_);
+    }
+    // Application-wide: right after Load or Import the message popup is the active window, and
+    // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
+    const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redoEdit);
+}
+
+bool MainWindow::undoAllowed() const
+{
+    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
+    for (const QSlider* s : sliders_)
+        if (s->isSliderDown()) return false;
+    return !QApplication::activeModalWidget() && !closing_;
+}
+
+void MainWindow::takeEditStep()
+{
+    // A drag is one step: the positions it passes through are not kept, only where it ends.
+    for (const QSlider* s : sliders_)
+        if (s->isSliderDown()) return;
+    DataLockHolder hold(recordLock_);
+    history_.record(editRecord_);
+}
+
+void MainWindow::takeWholeRecordStep()
+{
+    // The caller holds the lock and has just shown a new record. The step keeps the record as the
+    // controls will write it back, so the next idle pass finds nothing new and takes no second step
+    // for bytes the controls could not show.
+    UnitRecord shown = editRecord_;
+    binding_->controlsToRecord(shown);
+    history_.record(shown);
+}
+
+void MainWindow::showHistoryState(const UnitRecord& state)
+{
+    DataLockHolder hold(recordLock_);
+    editRecord_ = state;
+    recordToControls();
+}
+
+void MainWindow::undoEdit()
+{
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
+    if (const auto state = history_.undo()) showHistoryState(*state);
+}
+
+void MainWindow::redoEdit()
+{
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
+    if (const auto state = history_.redo()) showHistoryState(*state);
+}
+
+} // namespace gyvar
+
+// ---- Checked saves, backups and kept edits -------------------------------------------------------
+
+namespace gyvar {
+
+std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
+
+void MainWindow::setUpSafeguards()
+{
+    equalDeviceHint_ = ui_->EqualDevice->toolTip();
+    saveCheckTimer_ = new QTimer(this);
+    saveCheckTimer_->setObjectName(QStringLiteral("SaveCheckTimer"));
+    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
+    saveCheckTimer_->setInterval(20);
+    connect(saveCheckTimer_, &QTimer::timeout, this, &MainWindow::onSaveCheckTick);
+}
+
+void MainWindow::backUpUnit()
+{
+    // Once per connection, at its first complete record; a failure is reported with the next save,
+    // which tries again.
+    unitBackedUp_ = true;
+    (void)BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
+}
+
+QString MainWindow::backUpBeforeSave()
+{
+    const BackupResult r = BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
+    if (r.status != BackupResult::Status::Failed) return {};
+    return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
+}
+
+void MainWindow::startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote)
+{
+    saveCheck_.active = true;
+    saveCheck_.sent = sent;
+    saveCheck_.razoMode = razoMode_;
+    saveCheck_.recordsBefore = recordsBefore;
+    saveCheck_.backupNote = backupNote;
+    saveCheck_.clock.start();
+    // Polled from the event loop: the window stays usable while the unit's record comes in.
+    saveCheckTimer_->start();
+}
+
+void MainWindow::stopSaveCheck()
+{
+    saveCheck_.active = false;
+    if (saveCheckTimer_) saveCheckTimer_->stop();
+}
+
+void MainWindow::onSaveCheckTick()
+{
+    if (!saveCheck_.active) return;
+    // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
+    if (port_.isLost() || closing_) {
+        stopSaveCheck();
+        return;
+    }
+    const ParamTexts texts(language_.get());
+    if (receiveThread_->recordCount() > saveCheck_.recordsBefore) {
+        const SaveCheck check = SaveVerifier::check(saveCheck_.sent, receiveThread_->deviceRecord(), saveCheck_.razoMode, texts);
+        const QString note = saveCheck_.backupNote;
+        stopSaveCheck();
+        showSaveCheck(check, note);
+    } else if (saveCheck_.clock.elapsed() >= SaveVerifier::kWait.count()) {
+        const QString note = saveCheck_.backupNote;
+        stopSaveCheck();
+        showSaveCheck(SaveCheck{}, note);
+    }
+}
+
+void MainWindow::showSaveCheck(const SaveCheck& check, const QString& backupNote)
+{
+    QString text;
+    switch (check.status) {
+    case SaveCheck::Status::Verified: text = commonText(CommonString::SavedAndVerified); break;
+    case SaveCheck::Status::Differs:
+        text = commonText(CommonString::UnitHoldsOther);
+        for (const ParamDifference& d : check.differences)
+            text += QLatin1Char('\n') + commonText(CommonString::SentButHolds)
+                                            .arg(QString::fromStdString(d.caption), QString::fromStdString(d.shownA),
+                                                 QString::fromStdString(d.shownB));
+        break;
+    case SaveCheck::Status::NoRecord: text = commonText(CommonString::SaveNotChecked); break;
+    }
+    if (!backupNote.isEmpty()) text += QLatin1Char('\n') + backupNote;
+    // Only a clean result goes away by itself; anything the pilot must act on stays.
+    if (check.status == SaveCheck::Status::Verified && backupNote.isEmpty()) showMessage(text, ui_->sbSave, 3000);
+    else showError(text, ui_->sbSave);
+}
+
+void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
+{
+    if (!shown) {
+        if (tipFor_.valid) {
+            tipFor_.valid = false;
+            ui_->EqualDevice->setToolTip(equalDeviceHint_);
+        }
+        return;
+    }
+    // The idle pass runs often; the list is made again only when a record changed.
+    if (tipFor_.valid && tipFor_.edit == editRecord_ && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
+    tipFor_ = {true, editRecord_, device, razoMode_};
+    const ParamTexts texts(language_.get());
+    QStringList lines;
+    if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
+    for (const ParamDifference& d : RecordComparison::compare(device, editRecord_, razoMode_, texts))
+        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
+                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
+                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
+    ui_->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::keepUnsavedEdits()
+{
+    // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
+    // unit's last record is still known).
+    if (editsKept_ || !unitRecordSeen_ || awaitingLoad_) return;
+    UnitRecord edit;
+    {
+        DataLockHolder hold(recordLock_);
+        binding_->controlsToRecord(editRecord_);
+        edit = editRecord_;
+    }
+    if (!recordsDiffer(edit, receiveThread_->deviceRecord(), razoMode_)) return;
+    editsKept_ = true;
+    const KeptEditsResult r = KeptEdits(backupFolder()).keep(edit, razoMode_);
+    // The window is going away: the terminal is the only place left to say it.
+    if (!r.ok) std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+}
+
+void MainWindow::announceKeptEdits()
+{
+    if (keptEditsAnnounced_) return;
+    keptEditsAnnounced_ = true;
+    const KeptEdits kept(backupFolder());
+    const auto notice = kept.pending();
+    if (!notice) return;
+    kept.dismiss();
+    QString text = commonText(CommonString::EditsKept)
+                       .arg(QString::fromStdString(notice->when),
+                            QDir::toNativeSeparators(QString::fromStdU16String(notice->file.u16string())));
+    // The first scan may have just said that the cable was not found: keep both in view.
+    if (messagePopup_ && messagePopup_->isVisible() && !messagePopup_->label()->text().isEmpty())
+        text = messagePopup_->label()->text() + QLatin1Char('\n') + text;
+    showError(text, ui_->sbImport);
+}
+
+} // namespace gyvar
