@@ -2,6 +2,7 @@
 // already replaces an existing file.
 
 #include "app/Platform.h"
+#include "app/Utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -9,20 +10,6 @@
 namespace gyvar {
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Windows-1252 bytes 0x80..0x9F; the five undefined ones keep their C1 code point.
 constexpr std::array<std::uint16_t, 32> kCp1252High = {
