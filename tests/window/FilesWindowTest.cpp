@@ -239,9 +239,10 @@ TEST_F(FilesWindow, AFailedExportIsToldAndLeavesTheOldFile)
              return d / "out.cfg";
          },
          true},
-        {"read-only folder",
+        // A new file in a folder that takes none. (An existing writable file there is written in
+        // place instead: the export then succeeds, see the configuration file tests.)
+        {"read-only folder, new file",
          [](const fs::path& d) {
-             std::ofstream(d / "out.cfg") << "old";
              fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
              return d / "out.cfg";
          },
@@ -266,7 +267,8 @@ TEST_F(FilesWindow, AFailedExportIsToldAndLeavesTheOldFile)
         const std::vector<std::pair<std::string, std::string>> expected =
             fs::is_directory(target) ? std::vector<std::pair<std::string, std::string>>{{"out.cfg", "<dir>"}, {"out.cfg/inside", "old"}}
             : fs::exists(d / "plain") ? std::vector<std::pair<std::string, std::string>>{{"plain", "old"}}
-                                      : std::vector<std::pair<std::string, std::string>>{{"out.cfg", "old"}};
+            : fs::exists(target)      ? std::vector<std::pair<std::string, std::string>>{{"out.cfg", "old"}}
+                                      : std::vector<std::pair<std::string, std::string>>{};
         EXPECT_EQ(now, expected);
         dismissPopup();
     }
