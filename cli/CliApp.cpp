@@ -140,7 +140,7 @@ int CliApp::run(int argc, const char* const* argv)
     app.require_subcommand(1);
     app.fallthrough();
     std::string settingsPath;
-    app.add_option("--settings", settingsPath, "Read this settings file instead of gyvar.INI beside the program")
+    app.add_option("--settings", settingsPath, "Read this settings file instead of the one the window finds (beside the program, then the settings folders)")
         ->type_name("FILE");
 
     std::vector<std::string> ports;
