@@ -109,7 +109,7 @@ std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
     if (!given.empty()) return PortCandidates::compose(given, "", {});
     const char* env = std::getenv("GYVAR_PORTS");
     std::vector<std::string> system;
-    for (const auto& info : listSystemPorts::list()) system.push_back(info.device);
+    for (const auto& info : SystemPorts::list()) system.push_back(info.device);
     return PortCandidates::compose({}, env != nullptr ? env : "", system);
 }
 
@@ -219,7 +219,7 @@ int CliApp::run(int argc, const char* const* argv)
         int slot = 0;
         for (const auto& device : candidatePorts(ports)) {
             ++slot;
-            const SerialPortInfo info = listSystemPorts::describe(device);
+            const SerialPortInfo info = SystemPorts::describe(device);
             std::string problem;
             std::string reason;
             auto backend = makeSerialBackend();

@@ -18,7 +18,7 @@ struct SerialPortInfo {
     std::string description;  // the adapter's own words (manufacturer and product), when known
 };
 
-class listSystemPorts {
+class SystemPorts {
 public:
     // In the system's own order; PortCandidates puts them into the scan's order.
     static std::vector<SerialPortInfo> list();

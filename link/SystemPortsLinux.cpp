@@ -31,7 +31,7 @@ std::string baseName(const std::string& path)
 
 } // namespace
 
-SerialPortInfo listSystemPorts::describe(const std::string& device)
+SerialPortInfo SystemPorts::describe(const std::string& device)
 {
     SerialPortInfo info;
     info.device = device;
@@ -55,7 +55,7 @@ SerialPortInfo listSystemPorts::describe(const std::string& device)
     return info;
 }
 
-std::vector<SerialPortInfo> listSystemPorts::list()
+std::vector<SerialPortInfo> SystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
     std::error_code ec;

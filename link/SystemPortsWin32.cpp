@@ -5,14 +5,14 @@
 
 namespace gyvar {
 
-SerialPortInfo listSystemPorts::describe(const std::string& device)
+SerialPortInfo SystemPorts::describe(const std::string& device)
 {
     SerialPortInfo info;
     info.device = device;
     return info;
 }
 
-std::vector<SerialPortInfo> listSystemPorts::list()
+std::vector<SerialPortInfo> SystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
     for (int n = 1; n <= PortSlots::kMaxSlots; ++n) out.push_back(describe("COM" + std::to_string(n)));
