@@ -24,6 +24,7 @@
 #include "app/SingleInstance.h"
 #include "config/BackupStore.h"
 #include "config/ConfigFile.h"
+#include "config/EditingRules.h"
 #include "config/KeptEdits.h"
 #include "config/ParamTexts.h"
 #include "config/RecordComparison.h"
@@ -144,15 +145,7 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
 
     binding_ = std::make_unique<RecordBinding>(this);
-    // Every single track bar shows its position in the label named after it with "Text" appended.
-    for (const auto& p : kParams) {
-        if (p.kind != Kind::Track && p.kind != Kind::Reversed) continue;
-        const QString name = QString::fromLatin1(p.controls[0].data(), static_cast<qsizetype>(p.controls[0].size()));
-        auto* bar = findChild<QSlider*>(name);
-        auto* label = findChild<QLabel*>(name + QStringLiteral("Text"));
-        if (!bar || !label) throw std::logic_error("missing value label of " + name.toStdString());
-        valueLabels_.emplace_back(bar, label);
-    }
+    rules_ = std::make_unique<EditingRules>(this);
 
     connect(ui_->sbScanPort, &QPushButton::clicked, this, &MainWindow::scanForCable);
     connect(ui_->sbLoad, &QPushButton::clicked, this, &MainWindow::loadFromUnit);
@@ -322,8 +315,7 @@ void MainWindow::onIdle()
     takeEditStep();
     updateButtons();
     slideInPages();
-    showValueLabels();
-    applyDependentControls();
+    rules_->apply();
     idleRunning_ = false;
     closeIfAsked();
 }
@@ -359,46 +351,6 @@ void MainWindow::slideInPages()
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         pumpMessages();
     }
-}
-
-void MainWindow::showValueLabels()
-{
-    for (const auto& [bar, label] : valueLabels_) setTextIfChanged(label, QString::number(bar->value()));
-}
-
-void MainWindow::applyDependentControls()
-{
-    // Servo 4 exists only on the four-servo swashplates.
-    const bool fourServo = ui_->SwashH4_90->isChecked() || ui_->SwashH4_90_45->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(ui_->Label21), static_cast<QWidget*>(ui_->Trim4),
-                       static_cast<QWidget*>(ui_->Trim4Text), static_cast<QWidget*>(ui_->Label38),
-                       static_cast<QWidget*>(ui_->Label34), static_cast<QWidget*>(ui_->Label35),
-                       static_cast<QWidget*>(ui_->SwashServo4)})
-        setEnabledIfChanged(w, fourServo);
-
-    // The servo page's swash picture follows the choice; copied only when the choice changes.
-    struct Choice {
-        QRadioButton* button;
-        ImageControl* picture;
-        int code;
-    };
-    const Choice choices[] = {{ui_->SwashTri120, ui_->swash3s120, 1},
-                              {ui_->SwashTri140, ui_->swash3s140, 2},
-                              {ui_->SwashH4_90, ui_->swash4s90, 3},
-                              {ui_->SwashH4_90_45, ui_->swash4s9045, 4}};
-    for (const auto& c : choices) {
-        if (c.button->isChecked() && ui_->ImageSwash->tag() != c.code) {
-            ui_->ImageSwash->copyPictureFrom(*c.picture);
-            ui_->ImageSwash->setTag(c.code);
-        }
-    }
-
-    setVisibleIfChanged(ui_->OrientFrontImg, ui_->OrientRight->isChecked());
-    setVisibleIfChanged(ui_->OrientLeftImg, ui_->OrientFront->isChecked());
-    setVisibleIfChanged(ui_->OrientRearImg, ui_->OrientLeft->isChecked());
-    setVisibleIfChanged(ui_->OrientRightImg, ui_->OrientRear->isChecked());
-    setVisibleIfChanged(ui_->RotorRightImg, ui_->RotorRight->isChecked());
-    setVisibleIfChanged(ui_->RotorLeftImg, ui_->RotorLeft->isChecked());
 }
 
 // ---- Link timer --------------------------------------------------------------------------------

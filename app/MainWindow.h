@@ -23,7 +23,6 @@
 #include "link/SerialPort.h"
 #include "link/PortProbe.h"
 
-class QLabel;
 class QSlider;
 class QTimer;
 
@@ -33,6 +32,7 @@ class MainWindow;
 
 namespace gyvar {
 
+class EditingRules;
 class FileDialogTexts;
 struct SaveCheck;
 class RecordBinding;
@@ -104,8 +104,6 @@ private:
     QString commonText(CommonString id) const;
     QString refusedPortHint(const ProbeResult& r) const;
     void slideInPages();
-    void showValueLabels();
-    void applyDependentControls();
     void tickFromReceiveThread();
     QString chooseFile(FileDialogTexts* texts);
     void showError(const QString& text, QWidget* at);
@@ -145,8 +143,8 @@ private:
     bool shownOnce_ = false;
     std::atomic<bool> closing_{false};
     std::unique_ptr<RecordBinding> binding_;
+    std::unique_ptr<EditingRules> rules_;
     SkinFrame* skin_ = nullptr;
-    std::vector<std::pair<QSlider*, QLabel*>> valueLabels_;
     std::vector<QSlider*> sliders_;  // every track bar and switch of the pages
     EditHistory history_;
 

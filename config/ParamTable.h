@@ -198,6 +198,14 @@ constexpr const ParamSpec* findParamByOffset(std::size_t offset)
     return nullptr;
 }
 
+// The row of a parameter by its stable name ("Swashplate", "Trim4"), or nullptr.
+constexpr const ParamSpec* findParamByName(std::string_view name)
+{
+    for (const auto& p : kParams)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
 // The row of a control by object name, or nullptr.
 constexpr const ParamSpec* findParamByControl(std::string_view name)
 {

@@ -2,44 +2,32 @@
 
 #include <QRadioButton>
 #include <QSlider>
-#include <QString>
 #include <QWidget>
 
 #include <optional>
 #include <stdexcept>
-#include <string>
+#include <string_view>
 
 #include "config/ParamCodec.h"
+#include "config/RequiredControl.h"
 
 namespace gyvar {
 
 namespace {
-
-template <typename T>
-T* requireChild(const QWidget* form, std::string_view name, const char* className)
-{
-    const QString qname = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    T* w = form->findChild<T*>(qname);
-    if (w == nullptr) {
-        throw std::logic_error("RecordBinding: the form has no " + std::string(className) + " named \"" +
-                               std::string(name) + "\"");
-    }
-    return w;
-}
-
+constexpr std::string_view kWho = "RecordBinding";
 } // namespace
 
 RecordBinding::RecordBinding(const QWidget* form)
 {
     if (form == nullptr) throw std::logic_error("RecordBinding: no form");
-    configs_ = requireChild<QWidget>(form, "Configs", "QWidget");
+    configs_ = requireControl<QWidget>(form, "Configs", kWho);
     rows_.reserve(kParams.size());
     for (const ParamSpec& p : kParams) {
         Row row;
         row.param = &p;
         for (std::size_t i = 0; i < p.controlCount(); ++i) {
-            if (p.kind == Kind::Radio) row.radios[i] = requireChild<QRadioButton>(form, p.controls[i], "QRadioButton");
-            else row.sliders[i] = requireChild<QSlider>(form, p.controls[i], "QSlider");
+            if (p.kind == Kind::Radio) row.radios[i] = requireControl<QRadioButton>(form, p.controls[i], kWho);
+            else row.sliders[i] = requireControl<QSlider>(form, p.controls[i], kWho);
         }
         rows_.push_back(row);
     }

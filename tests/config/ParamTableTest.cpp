@@ -101,6 +101,14 @@ TEST(ParamTable, ControlNamesAreUnique)
     EXPECT_EQ(findParamByControl(""), nullptr);
 }
 
+TEST(ParamTable, EveryRowIsFoundByItsName)
+{
+    for (const auto& p : kParams) EXPECT_EQ(findParamByName(p.name), &p) << p.name;
+    // A row's name is not a control's: the swashplate's radio buttons have their own names.
+    EXPECT_EQ(findParamByName("SwashTri120"), nullptr);
+    EXPECT_EQ(findParamByName(""), nullptr);
+}
+
 TEST(ParamTable, BitFieldsAndRadioGroups)
 {
     struct Group {
