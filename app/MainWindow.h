@@ -96,7 +96,6 @@ protected:
 
 private:
     void setUpControls();
-    void layOutFrame();
     void recordToControls();
     void controlsToRecord();
     void openLinkPort(int slot);
@@ -139,6 +138,7 @@ private:
     UnitRecord bufferRecord_{};
     bool awaitingLoad_ = true;
     bool razoMode_ = false;
+    bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
     bool scanRunning_ = false;
     bool saveRunning_ = false;
     bool idleRunning_ = false;
