@@ -37,6 +37,15 @@ const Placed kFramePieces[] = {
     {"ButtonMin", {707, 0, 26, 22}}, {"Image9", {3, 5, 46, 37}},
 };
 
+void addFramePieces(QWidget& window)
+{
+    for (const Placed& p : kFramePieces) {
+        auto* image = new ImageControl(&window);
+        image->setObjectName(QLatin1String(p.name));
+        image->setGeometry(p.rect);
+    }
+}
+
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,11 +59,7 @@ protected:
         disabledInPanel = new QPushButton(QStringLiteral("Load "), panel);
         disabledInPanel->setGeometry(20, 20, 65, 33);
         disabledInPanel->setEnabled(false);
-        for (const Placed& p : kFramePieces) {
-            auto* image = new ImageControl(window.get());
-            image->setObjectName(QLatin1String(p.name));
-            image->setGeometry(p.rect);
-        }
+        addFramePieces(*window);
         window->findChild<ImageControl*>(QStringLiteral("Image9"))->setPicture(QStringLiteral(":/pictures/logo.svg"));
         label = new QLabel(QStringLiteral("Gyvar"), window.get());
         label->setGeometry(56, 16, 80, 20);
@@ -113,11 +118,7 @@ class FrameLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(FrameLayout, EveryPieceFollowsTheWindowSize)
 {
     QWidget window(nullptr, Qt::FramelessWindowHint);
-    for (const Placed& p : kFramePieces) {
-        auto* image = new ImageControl(&window);
-        image->setObjectName(QLatin1String(p.name));
-        image->setGeometry(p.rect);
-    }
+    addFramePieces(window);
     window.resize(GetParam().windowSize);
     SkinFrame frame(&window);
     for (const Placed& e : GetParam().expected) {
