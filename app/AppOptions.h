@@ -1,6 +1,8 @@
 #pragma once
-// What the program is started with: where it lives (its settings and language files lie beside the
-// executable) and the devices to try first when it looks for the link cable.
+// Everything the main window takes from outside when it is made, in one place so that a test can
+// build a window that sees only its own files and ports: where the program lives (its settings and
+// language files are looked for beside it first), the devices to try first when it looks for the
+// link cable, and whether it scans on its own.
 
 #include <filesystem>
 #include <functional>

@@ -141,13 +141,13 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     setStatusText(LinkState::NoAdapter, CommonString::NoAdapter);
 
     // 9. The frame's own close and minimise buttons.
-    // The frame lays itself out again on every size change and drags the window by its surface.
+    // The window's size is fixed by now, so the frame is laid out once, here; it also drags the
+    // window by its surface.
     skin_ = new SkinFrame(this);
     connect(ui_->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
     connect(ui_->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
 
     // 10. to 12.
-    layOutFrame();
     awaitingLoad_ = true;
     ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
 
@@ -187,7 +187,7 @@ void MainWindow::setUpControls()
     ui_->Configs->setCurrentIndex(0);
     ui_->Configs->move(ui_->Configs->x(), 52);
     ui_->Panel2->move(ui_->Panel2->x(), 52);
-    SkinFrame::sendToBack(*this, *ui_->Panel2);
+    skin_->sendToBack(*ui_->Panel2);
 
     ui_->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
 
@@ -220,7 +220,7 @@ bool MainWindow::event(QEvent* e)
 
 void MainWindow::scanIfAutomatic()
 {
-    if (options_.autoScan && ui_->sbScanPort->property("tag").toInt() == 0) scanForCable();
+    if (options_.autoScan && !scanStarted_) scanForCable();
     announceKeptEdits();
 }
 
@@ -238,8 +238,6 @@ void MainWindow::setMessagePopup(MessagePopup* box)
     messagePopup_ = box;
     if (messagePopup_) messagePopup_->followOwner(this);
 }
-
-void MainWindow::layOutFrame() { SkinFrame::layOutFrame(*this, size()); }
 
 QString MainWindow::commonText(CommonString id) const { return QString::fromStdString(language_->commonString(id)); }
 
@@ -445,7 +443,7 @@ void MainWindow::scanForCable()
     ui_->ScanProgress->resize(0, ui_->ScanProgress->height());
     ui_->ScanProgressBar->setVisible(true);
     ui_->sbScanPort->setEnabled(false);
-    ui_->sbScanPort->setProperty("tag", 1);
+    scanStarted_ = true;
     ui_->LabelScan->setTitle(commonText(CommonString::ScanLinkLine));
 
     // The list of ports is taken afresh at every scan, so a cable plugged in since is found.

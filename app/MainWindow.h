@@ -97,7 +97,6 @@ protected:
 
 private:
     void setUpControls();
-    void layOutFrame();
     void recordToControls();
     void controlsToRecord();
     void openLinkPort(int slot);
@@ -137,6 +136,7 @@ private:
     UnitRecord bufferRecord_{};
     bool awaitingLoad_ = true;
     bool razoMode_ = false;
+    bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
     WindowActivity activity_;
     std::unique_ptr<RecordBinding> binding_;
     std::unique_ptr<EditingRules> rules_;

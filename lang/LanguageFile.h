@@ -1,7 +1,8 @@
 #pragma once
-// The language object: one language file (INI text beside the program) read for the window's
-// texts and for the common status and message texts. A missing file, section or key is no
-// error: every read then gives its default, so the built-in English texts stay.
+// Lets a pilot run the program in their own language without a new build: one language file (INI
+// text, beside the program or in the data folders) gives the window's texts and the common status
+// and message texts. A missing file, section or key is no error: every read then gives its
+// default, so the built-in English texts stay and a half-done translation still works.
 //
 // No Qt here: the window code reads through this class and applies the texts to its widgets
 // (LanguageApplier).

@@ -1,9 +1,10 @@
 #pragma once
-// A stand-in for link cable and unit on a pseudo-terminal: the program opens devicePath() like any
-// serial device. The unit answers the probe, streams its record at the real line rate after the
-// open command, stops on 0xF7, takes the save frame (checking every check byte), and starts again
-// on a keep-alive. Knobs make it misbehave the ways a real cable or unit can; the wait helpers let
-// tests wait for what it saw.
+// A link cable with a unit behind it, made of a pseudo-terminal, so that the program can be tried
+// (--simulate) and tested without the hardware: it opens devicePath() like any serial device. The
+// unit answers the probe, streams its record at the real line rate after the open command, stops
+// on 0xF7, takes the save frame (checking every check byte), and starts again on a keep-alive.
+// Knobs make it misbehave the ways a real cable or unit can; the wait helpers let tests wait for
+// what it saw.
 
 #include <atomic>
 #include <chrono>

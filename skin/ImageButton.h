@@ -1,8 +1,13 @@
 #pragma once
-// A three-picture image button driven over an image control: hovered (state 0), normal (1) and
-// pressed (2), taken from an image list at base index + state. At most one image button in the
-// whole program is drawn hovered by a mouse move: the hot button. A move over a window's surface
-// or over another image button draws it normal again (clearHotButton).
+// A button drawn in the skin's own pictures: the close and minimise buttons of the frameless main
+// window and the OK and close buttons of the message balloon, which a push button drawn by the
+// style would not match. It shows one of three pictures of an image list (at base index + state)
+// over an image control: hovered (state 0), normal (1) and pressed (2).
+//
+// At most one image button in the whole program is drawn hovered: the hot button. It goes back to
+// normal on a move over a window's surface or over another image button (clearHotButton), not when
+// the pointer leaves it, so a button left straight across the window's edge stays lit until the
+// pointer comes back.
 //
 // The button takes over the image's mouse down, move and up; the click itself stays with the
 // image (ImageControl::clicked), so the window connects to that. The button is a child of its

@@ -1,12 +1,16 @@
 #pragma once
-// An image control: shows one picture at its own size or stretched to the control, and carries an
-// integer tag the way the window code uses it (the picture code of the swash image and the like).
-// Pictures are compiled-in resources named by the `picture` property, so a Designer form can name
-// them.
+// A picture on a window. The skinned windows are built of pictures (the frame and its buttons, the
+// logo, the swash and mounting pictures on the pages), and a Designer form names each by its
+// compiled-in resource in the `picture` property. A bitmap shows at its own size or stretched to the
+// control; an SVG is drawn at the control's size.
 //
-// Mouse handling follows the borderless-window rules: an enabled image keeps its presses (it
-// emits clicked() when a left press is released inside it); a disabled image lets presses and
-// moves fall through to its window, which is how the frame pieces and the logo start a drag.
+// The tag is a number the window keeps with a picture it copies in from elsewhere: the swash
+// picture remembers which plate it shows, so the copy is made only when the choice changes.
+//
+// Whether a press belongs to the picture or to its window is what lets a frameless window be moved:
+// an enabled image keeps its presses (it emits clicked() when a left press is released inside it);
+// a disabled image lets presses and moves fall through to its window, which is how the frame
+// pieces and the logo start a drag.
 
 #include <QPixmap>
 #include <QString>

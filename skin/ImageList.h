@@ -1,6 +1,7 @@
 #pragma once
-// An image list: a horizontal strip of equal pictures, addressed by index from 0 (left). The image
-// buttons take their three state pictures from one.
+// A horizontal strip of equal pictures, addressed by index from 0 (left). One picture file holds
+// every state of a button (or of several buttons), so their states cannot drift apart in size;
+// the image buttons take their three pictures from one.
 
 #include <QPixmap>
 #include <QSize>

@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include <QEvent>
-#include <QResizeEvent>
 #include <QWidget>
 
 #include "skin/ImageButton.h"
@@ -28,25 +26,12 @@ constexpr FramePiece kPieces[] = {
     {"ImageBr", ":/pictures/frame_br.xpm", false}, {"ImageR", ":/pictures/frame_r.xpm", true},
 };
 
-QWidget* piece(QWidget& window, const char* name)
+QWidget* piece(const QWidget& window, const char* name)
 {
     return window.findChild<QWidget*>(QLatin1String(name));
 }
 
-void lowerPieces(QWidget& window)
-{
-    for (auto it = std::rbegin(kPieces); it != std::rend(kPieces); ++it) {
-        if (QWidget* w = piece(window, it->name)) w->lower();
-    }
-}
-
 } // namespace
-
-void SkinFrame::sendToBack(QWidget& window, QWidget& control)
-{
-    control.lower();
-    lowerPieces(window);
-}
 
 ImageList SkinFrame::closeButtonList()
 {
@@ -58,19 +43,61 @@ ImageList SkinFrame::minimizeButtonList()
     return ImageList(QStringLiteral(":/pictures/btn_min.xpm"), QSize(26, 22));
 }
 
-void SkinFrame::layOutFrame(QWidget& window, QSize size)
+SkinFrame::SkinFrame(QWidget* window) : QObject(window), window_(window)
 {
-    const int W = size.width();
-    const int H = size.height();
-    QWidget* tr = piece(window, "ImageTr");
-    QWidget* br = piece(window, "ImageBr");
-    QWidget* t = piece(window, "ImageT");
-    QWidget* b = piece(window, "ImageB");
-    QWidget* bl = piece(window, "ImageBl");
-    QWidget* r = piece(window, "ImageR");
-    QWidget* l = piece(window, "ImageL");
-    QWidget* cls = piece(window, "ButtonCls");
-    QWidget* min = piece(window, "ButtonMin");
+    for (const FramePiece& p : kPieces) {
+        auto* image = window->findChild<ImageControl*>(QLatin1String(p.name));
+        if (!image) continue;
+        if (image->picture().isEmpty()) image->setPicture(QLatin1String(p.picture));
+        image->setStretch(p.stretch);
+        image->setEnabled(false);
+    }
+    if (auto* logo = window->findChild<ImageControl*>(QStringLiteral("Image9"))) logo->setEnabled(false);
+    lowerPieces();
+
+    if (auto* cls = window->findChild<ImageControl*>(QStringLiteral("ButtonCls"))) {
+        close_ = ImageButton::of(cls);
+        if (!close_) close_ = new ImageButton(cls, closeButtonList(), 0);
+    }
+    if (auto* min = window->findChild<ImageControl*>(QStringLiteral("ButtonMin"))) {
+        minimize_ = ImageButton::of(min);
+        if (!minimize_) minimize_ = new ImageButton(min, minimizeButtonList(), 0);
+    }
+    drag_ = window->findChild<WindowDrag*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!drag_) drag_ = new WindowDrag(window);
+
+    layOut();
+}
+
+void SkinFrame::sendToBack(QWidget& control)
+{
+    control.lower();
+    lowerPieces();
+}
+
+// The frame is painted on the window itself: beneath every control, in its drawing order.
+void SkinFrame::lowerPieces()
+{
+    for (auto it = std::rbegin(kPieces); it != std::rend(kPieces); ++it) {
+        if (QWidget* w = piece(*window_, it->name)) w->lower();
+    }
+}
+
+// The right-hand pieces first, then the bands and edges that follow them, then the buttons: each
+// step reads what the steps before it placed.
+void SkinFrame::layOut()
+{
+    const int W = window_->width();
+    const int H = window_->height();
+    QWidget* tr = piece(*window_, "ImageTr");
+    QWidget* br = piece(*window_, "ImageBr");
+    QWidget* t = piece(*window_, "ImageT");
+    QWidget* b = piece(*window_, "ImageB");
+    QWidget* bl = piece(*window_, "ImageBl");
+    QWidget* r = piece(*window_, "ImageR");
+    QWidget* l = piece(*window_, "ImageL");
+    QWidget* cls = piece(*window_, "ButtonCls");
+    QWidget* min = piece(*window_, "ButtonMin");
 
     if (tr) tr->move(W - tr->width(), tr->y());
     if (br) br->move(W - br->width(), br->y());
@@ -84,41 +111,6 @@ void SkinFrame::layOutFrame(QWidget& window, QSize size)
     if (l && r) l->resize(l->width(), r->height());
     if (cls) cls->move(W - cls->width(), cls->y());
     if (min && cls) min->move(cls->x() - min->width(), min->y());
-}
-
-SkinFrame::SkinFrame(QWidget* window) : QObject(window), window_(window)
-{
-    for (const FramePiece& p : kPieces) {
-        auto* image = window->findChild<ImageControl*>(QLatin1String(p.name));
-        if (!image) continue;
-        if (image->picture().isEmpty()) image->setPicture(QLatin1String(p.picture));
-        image->setStretch(p.stretch);
-        image->setEnabled(false);
-    }
-    if (auto* logo = window->findChild<ImageControl*>(QStringLiteral("Image9"))) logo->setEnabled(false);
-    // The frame is painted on the window itself: beneath every control, in its drawing order.
-    lowerPieces(*window);
-
-    if (auto* cls = window->findChild<ImageControl*>(QStringLiteral("ButtonCls"))) {
-        close_ = ImageButton::of(cls);
-        if (!close_) close_ = new ImageButton(cls, closeButtonList(), 0);
-    }
-    if (auto* min = window->findChild<ImageControl*>(QStringLiteral("ButtonMin"))) {
-        minimize_ = ImageButton::of(min);
-        if (!minimize_) minimize_ = new ImageButton(min, minimizeButtonList(), 0);
-    }
-    drag_ = window->findChild<WindowDrag*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!drag_) drag_ = new WindowDrag(window);
-
-    layOutFrame(*window, window->size());
-    window->installEventFilter(this);
-}
-
-bool SkinFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window_ && event->type() == QEvent::Resize)
-        layOutFrame(*window_, static_cast<QResizeEvent*>(event)->size());
-    return false;
 }
 
 } // namespace gyvar

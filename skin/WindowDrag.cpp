@@ -35,7 +35,7 @@ void WindowDrag::onMousePress(QPoint pos)
 
 void WindowDrag::onMouseMove(QPoint globalPos, bool leftHeld)
 {
-    // left + X - DragX with X = pointer - left: worked out from the screen position, so a window
+    // left + x - dragX with x = pointer - left: worked out from the screen position, so a window
     // manager that has not yet carried out the previous move cannot make the window jump.
     if (leftHeld && dragX_ != -1 && dragY_ != -1 && !systemMove_) {
         QPoint topLeft = globalPos - QPoint(dragX_, dragY_);

@@ -1,10 +1,10 @@
 #pragma once
-// The drag rule of the borderless windows: a press on the window's own surface remembers where it
-// was pressed (DragX, DragY, window coordinates); while the left button is held, each move keeps
-// that point under the pointer; any release ends the drag. Where the window system offers a move
-// of its own (QWindow::startSystemMove: X11 window managers, Wayland), a left press hands the
-// drag to it instead. Every move that reaches the window also
-// ends the hover of the hot image button.
+// Moves a frameless window by its own surface, since it has no title bar to be grabbed by: a press
+// on the surface remembers where it was pressed (dragX, dragY, window coordinates); while the left
+// button is held, each move keeps that point under the pointer; any release ends the drag. Where
+// the window system offers a move of its own (QWindow::startSystemMove: X11 window managers,
+// Wayland), a left press hands the drag to it instead: it respects panels and snapping, and on Wayland it is the only way a window moves.
+// Every move that reaches the window also ends the hover of the hot image button.
 //
 // "Own surface" means the window itself or a disabled control on it (the frame pieces, the logo,
 // the popup's background picture). Enabled controls keep their presses, even those that would

@@ -1,7 +1,10 @@
 #pragma once
-// A balloon-shaped tip window: composes a speech balloon from a small style picture, cuts the
-// window to it, carries an OK and a close image button, hides itself on a timer, closes on Enter
-// or Escape and can be dragged by its body. Topmost, frameless and never modal.
+// A speech balloon that points at a control: the program's way of telling the pilot something
+// about the control they just used without stopping them with a modal dialog. The balloon is
+// composed from a small style picture so it matches the skinned main window, and the window is cut
+// to its outline, tail included, so nothing square shows around it. It stays on top, goes away by
+// itself after a time, on Enter or Escape, or by its OK and close buttons, and can be dragged
+// aside by its body when it covers something.
 
 #include <QImage>
 #include <QPointer>

@@ -1,6 +1,8 @@
 #pragma once
-// The message popup: a tip balloon with a line of text (or a few) and an OK button (its close button is
-// hidden). Callers show a message with three calls in this order:
+// Where the results the pilot must see appear: a balloon with a line of text (or a few) beside the
+// button that started the operation, so the answer shows where the pilot is looking, and an OK
+// button to dismiss it (the close button is hidden: one way out is enough). The program makes one
+// at start and reuses it for every message. Callers show a message with three calls in this order:
 //   showText(text); pointAt(control); showFor(milliseconds);   // -1: stays until dismissed
 
 #include "ui/BalloonWindow.h"

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "skin/ImageButton.h"
 #include "skin/ImageControl.h"
@@ -35,6 +37,15 @@ const Placed kFramePieces[] = {
     {"ButtonMin", {707, 0, 26, 22}}, {"Image9", {3, 5, 46, 37}},
 };
 
+void addFramePieces(QWidget& window)
+{
+    for (const Placed& p : kFramePieces) {
+        auto* image = new ImageControl(&window);
+        image->setObjectName(QLatin1String(p.name));
+        image->setGeometry(p.rect);
+    }
+}
+
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,11 +59,7 @@ protected:
         disabledInPanel = new QPushButton(QStringLiteral("Load "), panel);
         disabledInPanel->setGeometry(20, 20, 65, 33);
         disabledInPanel->setEnabled(false);
-        for (const Placed& p : kFramePieces) {
-            auto* image = new ImageControl(window.get());
-            image->setObjectName(QLatin1String(p.name));
-            image->setGeometry(p.rect);
-        }
+        addFramePieces(*window);
         window->findChild<ImageControl*>(QStringLiteral("Image9"))->setPicture(QStringLiteral(":/pictures/logo.svg"));
         label = new QLabel(QStringLiteral("Gyvar"), window.get());
         label->setGeometry(56, 16, 80, 20);
@@ -97,46 +104,66 @@ protected:
     QPushButton* disabledInPanel = nullptr;
 };
 
-// --------------------------------------------------------------------------------- layOutFrame
+// --------------------------------------------------------------------------------- layout
 
-TEST_F(Fixture, LayOutFrameAtDesignedSize)
+// The frame is laid out once, for the size the window has when the frame is made.
+struct LayoutCase {
+    const char* what;
+    QSize windowSize;
+    std::vector<Placed> expected;
+};
+
+class FrameLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FrameLayout, EveryPieceFollowsTheWindowSize)
 {
-    struct Expected {
-        const char* name;
-        QRect rect;
-    };
-    const Expected expected[] = {
-        {"Image1", {0, 0, 12, 70}},      {"ImageT", {8, 0, 768, 70}},    {"ImageTr", {776, 0, 8, 70}},
-        {"ImageL", {0, 70, 8, 474}},     {"ImageBl", {0, 544, 8, 32}},   {"ImageB", {8, 544, 768, 32}},
-        {"ImageBr", {776, 544, 8, 32}},  {"ImageR", {776, 70, 8, 474}},  {"ButtonCls", {741, 0, 43, 22}},
-        {"ButtonMin", {715, 0, 26, 22}},
-    };
-    for (const Expected& e : expected) {
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    addFramePieces(window);
+    window.resize(GetParam().windowSize);
+    SkinFrame frame(&window);
+    for (const Placed& e : GetParam().expected) {
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(child(e.name)->geometry(), e.rect);
+        EXPECT_EQ(window.findChild<QWidget*>(QLatin1String(e.name))->geometry(), e.rect);
     }
 }
 
-TEST_F(Fixture, LayOutFrameFollowsEverySizeChange)
-{
-    window->resize(600, 400);
-    QTRY_COMPARE_WITH_TIMEOUT(child("ImageBr")->geometry(), QRect(592, 368, 8, 32), 5000);
-    EXPECT_EQ(child("ImageT")->width(), 584);
-    EXPECT_EQ(child("ImageB")->geometry(), QRect(8, 368, 584, 32));
-    EXPECT_EQ(child("ImageR")->geometry(), QRect(592, 70, 8, 298));
-    EXPECT_EQ(child("ImageL")->height(), 298);
-    EXPECT_EQ(child("ButtonCls")->x(), 557);
-    EXPECT_EQ(child("ButtonMin")->x(), 531);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FrameLayout,
+    ::testing::Values(
+        LayoutCase{"designed",
+                   {784, 576},
+                   {{"Image1", {0, 0, 12, 70}},     {"ImageT", {8, 0, 768, 70}},   {"ImageTr", {776, 0, 8, 70}},
+                    {"ImageL", {0, 70, 8, 474}},    {"ImageBl", {0, 544, 8, 32}},  {"ImageB", {8, 544, 768, 32}},
+                    {"ImageBr", {776, 544, 8, 32}}, {"ImageR", {776, 70, 8, 474}}, {"ButtonCls", {741, 0, 43, 22}},
+                    {"ButtonMin", {715, 0, 26, 22}}}},
+        LayoutCase{"smaller",
+                   {600, 400},
+                   {{"Image1", {0, 0, 12, 70}},     {"ImageT", {8, 0, 584, 70}},   {"ImageTr", {592, 0, 8, 70}},
+                    {"ImageL", {0, 70, 8, 298}},    {"ImageBl", {0, 368, 8, 32}},  {"ImageB", {8, 368, 584, 32}},
+                    {"ImageBr", {592, 368, 8, 32}}, {"ImageR", {592, 70, 8, 298}}, {"ButtonCls", {557, 0, 43, 22}},
+                    {"ButtonMin", {531, 0, 26, 22}}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.what); });
 
-TEST(SkinFrame, LayOutFrameSkipsMissingPieces)
+TEST(SkinFrame, LayoutSkipsMissingPieces)
 {
     QWidget bare;
     auto* tr = new ImageControl(&bare);
     tr->setObjectName(QStringLiteral("ImageTr"));
     tr->resize(8, 70);
-    SkinFrame::layOutFrame(bare, QSize(300, 200));
+    bare.resize(300, 200);
+    SkinFrame frame(&bare);
     EXPECT_EQ(tr->x(), 292);
+    EXPECT_EQ(frame.closeButton(), nullptr);
+}
+
+TEST_F(Fixture, SendToBackKeepsTheFrameBeneath)
+{
+    frame->sendToBack(*button);
+    const QObjectList& kids = window->children();
+    auto index = [&](const QObject* o) { return kids.indexOf(o); };
+    EXPECT_LT(index(child("ImageR")), index(button));
+    EXPECT_LT(index(button), index(panel));
+    EXPECT_LT(index(button), index(label));
 }
 
 TEST_F(Fixture, FramePiecesAreDisabledAndPainted)
