@@ -60,12 +60,6 @@ void screenshot(const char* name)
 
 class Safeguards : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        // Each test its own data folder.
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
-    }
-
     fs::path backups() const { return data.path() / "gyvar" / "backups"; }
 
     void connectTo(VirtualUnit& unit)
@@ -99,8 +93,6 @@ protected:
     }
 
     bool popupStays() const { return !msgBox->autoHideTimer()->isActive(); }
-
-    TempDir data;
 };
 
 TEST_F(Safeguards, ASaveTheUnitTookIsVerified)

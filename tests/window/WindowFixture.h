@@ -35,6 +35,14 @@ inline std::string unitName(UnitType t)
 
 class WindowFixture : public ::testing::Test {
 protected:
+    // Each test its own data folder: a window closed with unsaved edits keeps them there, and the
+    // next window would announce them in the popup that a later test expects to be hidden.
+    WindowFixture() : savedDataHome_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+    }
+    ~WindowFixture() override { qputenv("XDG_DATA_HOME", savedDataHome_); }
+
     // Settings file content, written before the window is made (empty: no file).
     std::string settingsText;
     // The link port's set-up after a scan (empty: the program's own).
@@ -78,8 +86,12 @@ protected:
     }
 
     TempDir dir;
+    TempDir data;  // the per-user data folder: backups and kept edits
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MessagePopup> msgBox;
+
+private:
+    QByteArray savedDataHome_;
 };
 
 } // namespace gyvar::testing
