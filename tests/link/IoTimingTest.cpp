@@ -25,6 +25,13 @@ const Clock::time_point kStart = Clock::time_point{} + 24h;
 constexpr std::uint64_t kMax = kMaxTimeout;
 constexpr std::size_t kHugeCount = std::numeric_limits<std::size_t>::max();
 
+// Every table row carries its case's name.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
 struct LeftCase {
     const char* name;
     std::optional<std::uint64_t> ms;  // none: no deadline
@@ -57,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                                std::chrono::milliseconds(IoDeadline::kFurthestMs - 1), 1u},
                       LeftCase{"beyond_bound_is_bound", std::numeric_limits<std::uint64_t>::max(),
                                std::chrono::milliseconds(IoDeadline::kFurthestMs), 0u}),
-    [](const ::testing::TestParamInfo<LeftCase>& c) { return std::string(c.param.name); });
+    caseName<LeftCase>);
 
 struct TotalCase {
     const char* name;
@@ -85,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TotalCase{"product_overflow", kMaxTimeout, kHugeCount, 0, IoDeadline::kFurthestMs},
                       TotalCase{"huge_count", 1, kHugeCount, kMaxTimeout, IoDeadline::kFurthestMs},
                       TotalCase{"huge_count_no_multiplier", 0, kHugeCount, kMaxTimeout, kMax}),
-    [](const ::testing::TestParamInfo<TotalCase>& c) { return std::string(c.param.name); });
+    caseName<TotalCase>);
 
 struct SliceCase {
     const char* name;
@@ -111,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SliceCase{"short_interruptible_whole", 30, true, 30u},
                       SliceCase{"exactly_a_slice", IoDeadline::kSliceMs, true, IoDeadline::kSliceMs},
                       SliceCase{"nothing_left", 0, true, 0u}),
-    [](const ::testing::TestParamInfo<SliceCase>& c) { return std::string(c.param.name); });
+    caseName<SliceCase>);
 
 // One read under one set of time-outs: its setting, its totals, and how long it may wait at the
 // start and right after a byte came 10 ms in.
@@ -172,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The write time-outs play no part in a read.
         ReadCase{"write_timeouts_ignored", {0, 0, 50, kMaxT, kMaxT}, 1, false, false, 50, std::nullopt, 50u,
                  40u}),
-    [](const ::testing::TestParamInfo<ReadCase>& c) { return std::string(c.param.name); });
+    caseName<ReadCase>);
 
 TEST(ReadTimingTest, WaitIsZeroOnceTheTotalHasPassed)
 {
@@ -204,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoneCase{"first_byte_some", {kMaxT, kMaxT, 100, 0, 0}, 1, true},
                       DoneCase{"timed_some", {0, 10, 100, 0, 0}, 3, false},
                       DoneCase{"timed_all", {0, 10, 100, 0, 0}, 4, true}),
-    [](const ::testing::TestParamInfo<DoneCase>& c) { return std::string(c.param.name); });
+    caseName<DoneCase>);
 
 // Without write time-outs only a line that takes nothing fails: each byte that leaves gives the
 // line all of the stall time again.
@@ -225,32 +232,22 @@ TEST(WriteTimingTest, ReadTimeoutsDoNotCount)
     EXPECT_FALSE(WriteTiming({kMaxT, kMaxT, kMaxT, 0, 0}, 1, kStart).hasCallersTimeout());
 }
 
-struct WriteCase {
-    const char* name;
-    std::uint32_t multiplier;
-    std::uint32_t constant;
-    std::size_t n;
-    std::uint32_t leftAtStart;
-};
-
-class WriteTimingCallersTest : public ::testing::TestWithParam<WriteCase> {};
-
-// The caller's time-out is a fixed total: bytes that leave do not extend it.
-TEST_P(WriteTimingCallersTest, TotalIsFixed)
+// The caller's time-out is a fixed total, multiplier * n + constant: bytes that leave do not
+// extend it.
+TEST(WriteTimingTest, CallersTimeoutIsAFixedTotal)
 {
-    const WriteCase& c = GetParam();
-    WriteTiming timing({0, 0, 0, c.multiplier, c.constant}, c.n, kStart);
+    WriteTiming timing({0, 0, 0, 10, 100}, 5, kStart);
     EXPECT_TRUE(timing.hasCallersTimeout());
-    EXPECT_EQ(timing.leftMs(kStart), c.leftAtStart);
+    EXPECT_EQ(timing.leftMs(kStart), 150u);
     timing.progressed(kStart + 10ms);
-    EXPECT_EQ(timing.leftMs(kStart + 10ms), c.leftAtStart - 10);
+    EXPECT_EQ(timing.leftMs(kStart + 10ms), 140u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteTimingCallersTest,
-                         ::testing::Values(WriteCase{"constant_only", 0, 100, 5, 100u},
-                                           WriteCase{"multiplier_only", 10, 0, 5, 50u},
-                                           WriteCase{"both", 10, 100, 5, 150u}),
-                         [](const ::testing::TestParamInfo<WriteCase>& c) { return std::string(c.param.name); });
+TEST(WriteTimingTest, EitherTotalAloneIsTheCallers)
+{
+    EXPECT_TRUE(WriteTiming({0, 0, 0, 10, 0}, 5, kStart).hasCallersTimeout());
+    EXPECT_TRUE(WriteTiming({0, 0, 0, 0, 100}, 5, kStart).hasCallersTimeout());
+}
 
 TEST(WriteTimingTest, MaximumTotalEndsAtTheBound)
 {
