@@ -7,10 +7,11 @@
 //   each while the unit streams.
 // - Interruptible reads: while an interrupt flag is given, a read is cut into slices of at most
 //   IoDeadline::kSliceMs by lowering the total time-out the port is given, and the flag is looked
-//   at between slices until the caller's own total time-out (ReadTiming) has passed. Slices were chosen over overlapped I/O
-//   because the handle stays synchronous (no event, no cancellation, no I/O left pending on a
-//   close). The time-outs last handed to the port are remembered and only handed again when they
-//   differ, so a receive loop that reads in slices all the time costs no extra call per read.
+//   at between slices until the caller's own total time-out (ReadTiming) has passed. Slices were
+//   chosen over overlapped I/O because the handle stays synchronous (no event, no cancellation,
+//   no I/O left pending on a close). The time-outs last handed to the port are remembered and
+//   only handed again when they differ, so a receive loop that reads in slices all the time costs
+//   no extra call per read.
 
 #include "link/SerialBackend.h"
 #include "link/SerialBackendWin32.h"
