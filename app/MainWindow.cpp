@@ -38,6 +38,7 @@
 #include "link/PortProbe.h"
 #include "link/SaveVerifier.h"
 #include "link/ReceiveThread.h"
+#include "link/SystemPorts.h"
 #include "skin/SkinFrame.h"
 #include "skin/ImageControl.h"
 #include "ui/MessagePopup.h"
@@ -245,7 +246,7 @@ QString MainWindow::refusedPortHint(const ProbeResult& r) const
 {
     const QString device = QString::fromStdString(r.device);
     if (r.error == EACCES) return commonText(CommonString::PortNoPermission).arg(device);
-    const std::string holder = deviceHolder(r.device);
+    const std::string holder = SystemPorts::holder(r.device);
     return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
 }
 

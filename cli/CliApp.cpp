@@ -232,7 +232,7 @@ int CliApp::run(int argc, const char* const* argv)
                     reason = "no permission";
                 } else if (e == EBUSY) {
                     problem = "busy";
-                    const std::string holder = deviceHolder(device);
+                    const std::string holder = SystemPorts::holder(device);
                     reason = "in use" + (holder.empty() ? std::string() : " by " + holder);
                 } else if (e == ENOENT) {
                     problem = "missing";

@@ -7,6 +7,7 @@
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
 #include "link/PortSlots.h"
+#include "link/SystemPorts.h"
 
 namespace gyvar {
 
@@ -48,7 +49,7 @@ LinkFailure UnitLink::connect(const std::vector<std::string>& slots, int readTim
             if (r.error == EACCES) {
                 why = replaceArg(language_.commonString(CommonString::PortNoPermission), r.device);
             } else if (r.error == EBUSY) {
-                const std::string holder = deviceHolder(r.device);
+                const std::string holder = SystemPorts::holder(r.device);
                 why = replaceArg(language_.commonString(CommonString::PortInUse), r.device,
                                  holder.empty() ? std::string() : " (" + holder + ")");
             } else if (r.error != 0) {

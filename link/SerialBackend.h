@@ -1,6 +1,9 @@
 #pragma once
-// The one seam between the serial port wrapper and the operating system. Each platform supplies
-// one implementation file (termios today); nothing above this interface knows which one is in use.
+// The one seam between the serial port wrapper and the operating system, so that SerialPort, the
+// receive thread and the save are written once for every platform. Each platform supplies one
+// implementation file with its system calls only (termios, Win32); what the time-outs mean and the
+// read-ahead are shared (ReadTiming, WriteTiming, ReadAheadBuffer). Nothing above this interface
+// knows which platform is in use.
 
 #include <atomic>
 #include <cstddef>
@@ -27,7 +30,8 @@ struct LineSettings {
 // maximum with both totals zero returns at once; interval and multiplier at the maximum with a
 // constant between returns at once with what is buffered, else waits up to the constant for one byte.
 // Write totals of zero mean no time-out set by the caller; even then a write gives up once the line
-// has taken nothing for kWriteStallMs (see SerialBackend::write).
+// has taken nothing for WriteTiming::kStallMs (see SerialBackend::write). ReadTiming and
+// WriteTiming carry these meanings out for every backend.
 struct CommTimeouts {
     std::uint32_t readInterval = 0;
     std::uint32_t readMultiplier = 0;
@@ -37,22 +41,6 @@ struct CommTimeouts {
 };
 
 inline constexpr std::uint32_t kMaxTimeout = 0xFFFFFFFFu;
-
-// How long a write without a time-out of its own may make no progress before it fails. A line held
-// by flow control from the far end, or a far end that stopped reading, would otherwise block the
-// writer for good; at the link's speed a single byte leaves in well under a millisecond.
-inline constexpr std::uint32_t kWriteStallMs = 2000;
-
-// The two read modes above that need no timing of their own, as every backend tells them apart.
-constexpr bool readsAtOnce(const CommTimeouts& t)
-{
-    return t.readInterval == kMaxTimeout && t.readMultiplier == 0 && t.readConstant == 0;
-}
-constexpr bool readsFirstByte(const CommTimeouts& t)
-{
-    return t.readInterval == kMaxTimeout && t.readMultiplier == kMaxTimeout && t.readConstant > 0 &&
-           t.readConstant < kMaxTimeout;
-}
 
 // Purge actions (the bits of the purge mask).
 inline constexpr std::uint32_t kPurgeTxAbort = 0x1;
@@ -92,7 +80,8 @@ public:
     // gives up early (within a short slice) and returns what it has, possibly nothing.
     virtual IoResult read(std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) = 0;
     // Writes n bytes under the write time-outs: when they expire, Ok with what was sent. Without
-    // write time-outs a write that moves nothing for kWriteStallMs is Failed (error() ETIMEDOUT).
+    // write time-outs a write that moves nothing for WriteTiming::kStallMs is Failed (error()
+    // ETIMEDOUT).
     // `interrupt` cuts a blocked write short as it does a read (Ok, what was sent so far).
     virtual IoResult write(const std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) = 0;
 
@@ -110,9 +99,5 @@ std::unique_ptr<SerialBackend> makeSerialBackend();
 // "COM31" on Windows), in number order; empty where it does not (the slots then hold the devices
 // the program lists itself).
 std::vector<std::string> numberedPorts();
-
-// The name of a program (with its process id) that has `device` open, or empty when none can be
-// found. Only used to tell the pilot who holds the cable.
-std::string deviceHolder(const std::string& device);
 
 } // namespace gyvar

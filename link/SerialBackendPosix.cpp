@@ -1,17 +1,18 @@
 // The termios implementation of the serial backend: the only file that knows POSIX serial calls.
-// Time-outs are kept here and carried out with poll(), because termios has no notion of a total
-// read time-out; input is read ahead in blocks so that the byte-by-byte reads of the link cost no
-// system call each.
+// termios has no notion of a total read time-out, so the time-outs are only kept here; ReadTiming
+// and WriteTiming say how long each call may wait, and poll() does the waiting.
 
 #include "link/SerialBackend.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <optional>
+
+#include "link/IoDeadline.h"
+#include "link/ReadAheadBuffer.h"
+#include "link/ReadTiming.h"
+#include "link/WriteTiming.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,11 +24,7 @@
 namespace gyvar {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
-// A blocked read looks at its interrupt flag this often.
-constexpr int kSliceMs = 50;
+using Clock = IoDeadline::Clock;
 
 struct BaudPair {
     std::uint32_t rate;
@@ -59,6 +56,7 @@ std::uint32_t rateForCode(speed_t code)
 
 bool isRemovalError(int e) { return e == EIO || e == ENXIO || e == ENODEV || e == EPIPE; }
 
+// The serial backend on Linux and other POSIX systems: a raw tty, locked for our use alone.
 class SerialBackendPosix final : public SerialBackend {
 public:
     ~SerialBackendPosix() override { close(); }
@@ -108,7 +106,7 @@ public:
             }
         }
         fd_ = fd;
-        rxBegin_ = rxEnd_ = 0;
+        rx_.clear();
         timeouts_ = CommTimeouts{};
         error_ = 0;
         return true;
@@ -119,7 +117,7 @@ public:
         if (fd_ < 0) return;
         release(fd_);
         fd_ = -1;
-        rxBegin_ = rxEnd_ = 0;
+        rx_.clear();
     }
 
     bool isOpen() const override { return fd_ >= 0; }
@@ -227,7 +225,7 @@ public:
             if (!isRemovalError(errno)) return fail(errno);
             error_ = errno;
         }
-        if (rx) rxBegin_ = rxEnd_ = 0;
+        if (rx) rx_.clear();
         return true;
     }
 
@@ -239,51 +237,27 @@ public:
         }
         if (n == 0) return {IoStatus::Ok, 0};
 
-        const CommTimeouts t = timeouts_;
-        const bool atOnce = readsAtOnce(t);
-        const bool firstByte = readsFirstByte(t);
-        std::optional<Clock::time_point> deadline;
-        std::optional<milliseconds> interval;
         const auto start = Clock::now();
-        if (firstByte) {
-            deadline = start + milliseconds(t.readConstant);
-        } else if (!atOnce) {
-            const std::uint64_t total = std::uint64_t{t.readMultiplier} * n + t.readConstant;
-            if (total > 0) deadline = start + milliseconds(total);
-            if (t.readInterval > 0 && t.readInterval != kMaxTimeout) interval = milliseconds(t.readInterval);
-        }
-
+        const ReadTiming timing(timeouts_, n, start);
         std::size_t got = 0;
         auto lastByte = start;
         for (;;) {
-            got += take(buffer + got, n - got);
-            if (got == n) return {IoStatus::Ok, got};
-            if (got > 0 && (atOnce || firstByte)) return {IoStatus::Ok, got};
-
-            int waitMs = -1;
-            const auto now = Clock::now();
-            if (atOnce) {
-                waitMs = 0;
-            } else {
-                if (deadline) waitMs = remainingMs(now, *deadline);
-                if (interval && got > 0) {
-                    const int gap = remainingMs(now, lastByte + *interval);
-                    waitMs = waitMs < 0 ? gap : std::min(waitMs, gap);
-                }
-            }
+            got += rx_.take(buffer + got, n - got);
+            if (timing.isDone(got, n)) return {IoStatus::Ok, got};
             if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, got};
-            const int slice = (interrupt != nullptr && (waitMs < 0 || waitMs > kSliceMs)) ? kSliceMs : waitMs;
 
+            const auto wait = timing.waitMs(Clock::now(), got > 0 ? std::optional(lastByte) : std::nullopt);
+            const auto slice = IoDeadline::slice(wait, interrupt != nullptr);
             pollfd p{fd_, POLLIN, 0};
             count();
-            const int pr = ::poll(&p, 1, slice);
+            const int pr = ::poll(&p, 1, slice ? static_cast<int>(*slice) : -1);
             if (pr < 0) {
                 if (errno == EINTR) continue;
                 fail(errno);
                 return {IoStatus::Failed, got};
             }
             if (pr == 0) {
-                if (waitMs >= 0 && slice == waitMs) return {IoStatus::Ok, got};  // time-out
+                if (wait && slice == wait) return {IoStatus::Ok, got};  // time-out
                 continue;
             }
             if ((p.revents & POLLNVAL) != 0) {
@@ -312,20 +286,14 @@ public:
             fail(EBADF);
             return {IoStatus::Failed, 0};
         }
-        const CommTimeouts t = timeouts_;
-        const std::uint64_t total = std::uint64_t{t.writeMultiplier} * n + t.writeConstant;
-        // With a time-out of the caller's, its expiry is an answer (what was sent); without one, a
-        // line that takes nothing for the stall limit is a fault.
-        const bool ownDeadline = total > 0;
-        Clock::time_point deadline = Clock::now() + milliseconds(ownDeadline ? total : kWriteStallMs);
-
+        WriteTiming timing(timeouts_, n, Clock::now());
         std::size_t sent = 0;
         while (sent < n) {
             count();
             const ssize_t w = ::write(fd_, buffer + sent, n - sent);
             if (w > 0) {
                 sent += static_cast<std::size_t>(w);
-                if (!ownDeadline) deadline = Clock::now() + milliseconds(kWriteStallMs);
+                timing.progressed(Clock::now());
                 continue;
             }
             if (w < 0 && errno == EINTR) continue;
@@ -338,15 +306,15 @@ public:
                 return {IoStatus::Failed, sent};
             }
             if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, sent};
-            const int waitMs = remainingMs(Clock::now(), deadline);
-            if (waitMs == 0) {
-                if (ownDeadline) return {IoStatus::Ok, sent};
+            const std::uint32_t left = timing.leftMs(Clock::now());
+            if (left == 0) {
+                if (timing.hasCallersTimeout()) return {IoStatus::Ok, sent};
                 fail(ETIMEDOUT);
                 return {IoStatus::Failed, sent};
             }
             pollfd p{fd_, POLLOUT, 0};
             count();
-            const int pr = ::poll(&p, 1, interrupt != nullptr ? std::min(waitMs, kSliceMs) : waitMs);
+            const int pr = ::poll(&p, 1, static_cast<int>(*IoDeadline::slice(left, interrupt != nullptr)));
             if (pr < 0 && errno != EINTR) {
                 fail(errno);
                 return {IoStatus::Failed, sent};
@@ -393,35 +361,14 @@ private:
         return true;
     }
 
-    static int remainingMs(Clock::time_point now, Clock::time_point until)
-    {
-        if (until <= now) return 0;
-        const auto ms = std::chrono::ceil<milliseconds>(until - now).count();
-        return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
-    }
-
-    std::size_t take(std::uint8_t* out, std::size_t n)
-    {
-        const std::size_t k = std::min(n, rxEnd_ - rxBegin_);
-        std::copy_n(rx_.begin() + static_cast<std::ptrdiff_t>(rxBegin_), k, out);
-        rxBegin_ += k;
-        if (rxBegin_ == rxEnd_) rxBegin_ = rxEnd_ = 0;
-        return k;
-    }
-
     // Called after poll said readable: a read of nothing then means the other end hung up.
     Fill fill()
     {
-        if (rxBegin_ != 0) {
-            std::copy(rx_.begin() + static_cast<std::ptrdiff_t>(rxBegin_),
-                      rx_.begin() + static_cast<std::ptrdiff_t>(rxEnd_), rx_.begin());
-            rxEnd_ -= rxBegin_;
-            rxBegin_ = 0;
-        }
+        const auto space = rx_.freeSpace();
         count();
-        const ssize_t r = ::read(fd_, rx_.data() + rxEnd_, rx_.size() - rxEnd_);
+        const ssize_t r = ::read(fd_, space.data(), space.size());
         if (r > 0) {
-            rxEnd_ += static_cast<std::size_t>(r);
+            rx_.added(static_cast<std::size_t>(r));
             return Fill::Data;
         }
         if (r == 0) {
@@ -440,9 +387,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     CommTimeouts timeouts_{};
-    std::array<std::uint8_t, 4096> rx_{};
-    std::size_t rxBegin_ = 0;
-    std::size_t rxEnd_ = 0;
+    ReadAheadBuffer rx_;
     std::atomic<std::uint64_t> calls_{0};
 };
 
@@ -452,35 +397,5 @@ private:
 std::vector<std::string> numberedPorts() { return {}; }
 
 std::unique_ptr<SerialBackend> makeSerialBackend() { return std::make_unique<SerialBackendPosix>(); }
-
-} // namespace gyvar
-
-namespace gyvar {
-
-std::string deviceHolder(const std::string& device)
-{
-    // Linux lists every process's open files under /proc; other systems simply find nobody.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path target = fs::weakly_canonical(device, ec);
-    if (ec) return {};
-    const pid_t self = getpid();
-    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
-        const std::string pid = proc.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (std::stol(pid) == self) continue;
-        std::error_code fdEc;
-        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fdEc)) {
-            std::error_code linkEc;
-            if (fs::read_symlink(fd.path(), linkEc) != target || linkEc) continue;
-            std::string name;
-            std::ifstream comm(proc.path() / "comm");
-            std::getline(comm, name);
-            return (name.empty() ? std::string("process") : name) + " (" + pid + ")";
-        }
-    }
-    return {};
-}
 
 } // namespace gyvar

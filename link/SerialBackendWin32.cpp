@@ -3,32 +3,30 @@
 // The port's own time-outs (COMMTIMEOUTS) carry out every wait, so the time-outs keep their native
 // meaning. Two things sit on top of them:
 // - Read-ahead: bytes the driver has already queued (ClearCommError tells how many) are taken in
-//   one block, so the byte-by-byte reads of the link cost no system call each while the unit
-//   streams.
+//   one block into a ReadAheadBuffer, so the byte-by-byte reads of the link cost no system call
+//   each while the unit streams.
 // - Interruptible reads: while an interrupt flag is given, a read is cut into slices of at most
-//   kSliceMs by lowering the total time-out the port is given, and the flag is looked at between
-//   slices until the caller's own total time-out has passed. Slices were chosen over overlapped I/O
-//   because the handle stays synchronous (no event, no cancellation, no I/O left pending on a
-//   close). The time-outs last handed to the port are remembered and only handed again when they
-//   differ, so a receive loop that reads in slices all the time costs no extra call per read.
+//   IoDeadline::kSliceMs by lowering the total time-out the port is given, and the flag is looked
+//   at between slices until the caller's own total time-out (ReadTiming) has passed. Slices were
+//   chosen over overlapped I/O because the handle stays synchronous (no event, no cancellation,
+//   no I/O left pending on a close). The time-outs last handed to the port are remembered and
+//   only handed again when they differ, so a receive loop that reads in slices all the time costs
+//   no extra call per read.
 
 #include "link/SerialBackend.h"
 #include "link/SerialBackendWin32.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <string>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
+
+#include "link/IoDeadline.h"
+#include "link/ReadAheadBuffer.h"
+#include "link/ReadTiming.h"
+#include "link/WriteTiming.h"
 
 namespace gyvar {
 
@@ -41,11 +39,7 @@ static_assert(kMaxTimeout == MAXDWORD);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
-// A blocked read looks at its interrupt flag this often.
-constexpr std::uint32_t kSliceMs = 50;
+using Clock = IoDeadline::Clock;
 
 // The largest single ReadFile/WriteFile; the link moves single bytes, so this never splits anything.
 constexpr std::size_t kMaxChunk = 0x7FFFFFFF;
@@ -90,6 +84,7 @@ std::optional<std::wstring> deviceName(const std::string& device)
     return out;
 }
 
+// The serial backend on Windows: a COM port handle of our own (not shared), kept synchronous.
 class SerialBackendWin32 final : public SerialBackend {
 public:
     ~SerialBackendWin32() override { close(); }
@@ -147,7 +142,7 @@ public:
             applied_ = timeouts_;
         }
         handle_ = h;
-        rxBegin_ = rxEnd_ = 0;
+        rx_.clear();
         error_ = 0;
         return true;
     }
@@ -158,7 +153,7 @@ public:
         count();
         ::CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
-        rxBegin_ = rxEnd_ = 0;
+        rx_.clear();
         applied_.reset();
     }
 
@@ -228,7 +223,7 @@ public:
             if (!isRemovalError(e)) return fail(errnoFor(e));
             error_ = ENODEV;
         }
-        if ((mask & kPurgeRxClear) != 0) rxBegin_ = rxEnd_ = 0;
+        if ((mask & kPurgeRxClear) != 0) rx_.clear();
         return true;
     }
 
@@ -240,108 +235,76 @@ public:
         }
         if (n == 0) return {IoStatus::Ok, 0};
 
-        const CommTimeouts t = timeouts_;
-        const bool atOnce = readsAtOnce(t);
-        const bool firstByte = readsFirstByte(t);
-
         // What is already here, read ahead or queued by the driver, needs no waiting.
-        std::size_t got = take(buffer, n);
+        std::size_t got = rx_.take(buffer, n);
         while (got < n) {
             const IoStatus s = fillFromQueue();
             if (s != IoStatus::Ok) return {s, got};
-            const std::size_t more = take(buffer + got, n - got);
+            const std::size_t more = rx_.take(buffer + got, n - got);
             if (more == 0) break;
             got += more;
         }
-        if (got == n || (got > 0 && (atOnce || firstByte)) || atOnce) return {IoStatus::Ok, got};
-
-        std::optional<std::uint64_t> totalMs;
-        if (firstByte) {
-            totalMs = t.readConstant;
-        } else {
-            // Bounded so that the deadline below cannot overflow the clock (2^40 ms is 35 years).
-            const std::uint64_t total =
-                std::min<std::uint64_t>(std::uint64_t{t.readMultiplier} * std::min<std::uint64_t>(n, kMaxChunk) +
-                                            t.readConstant,
-                                        std::uint64_t{1} << 40);
-            if (total > 0) totalMs = total;
-        }
+        const CommTimeouts t = timeouts_;
+        const ReadTiming timing(t, n, Clock::now());
+        if (timing.isDone(got, n) || timing.atOnce()) return {IoStatus::Ok, got};
         if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, got};
         // A wait no longer than one slice needs no slicing: the port's own time-outs do it.
-        if (interrupt == nullptr || (totalMs && *totalMs <= kSliceMs)) {
+        if (interrupt == nullptr || (timing.totalMs() && *timing.totalMs() <= IoDeadline::kSliceMs)) {
             if (!apply(t)) return {failure(lastError_), got};
             const IoResult r = readFile(buffer + got, n - got);
             return {r.status, got + r.count};
         }
 
-        // Sliced: the port waits at most kSliceMs at a time, the caller's total time-out is kept here.
-        std::optional<Clock::time_point> deadline;
-        if (totalMs) deadline = Clock::now() + milliseconds(*totalMs);
-        // An interval time-out cannot be told apart from the end of a slice: once bytes have come,
-        // a slice that ends short ends the read, which a reader with an interval time-out must expect.
-        const bool interval = !firstByte && t.readInterval != 0 && t.readInterval != kMaxTimeout;
+        // Sliced: the port waits at most a slice at a time, the caller's total time-out is kept by
+        // `timing`. An interval time-out cannot be told apart from the end of a slice: once bytes
+        // have come, a slice that ends short ends the read, which a reader with an interval
+        // time-out must expect.
         CommTimeouts slice = t;  // the write time-outs stay the caller's
         for (;;) {
             if (interrupt->load()) return {IoStatus::Ok, got};
-            std::uint32_t sliceMs = kSliceMs;
-            if (deadline) {
-                const std::uint32_t left = remainingMs(Clock::now(), *deadline);
-                if (left == 0) return {IoStatus::Ok, got};  // time-out
-                sliceMs = std::min(left, kSliceMs);
-            }
-            if (firstByte) {
+            const auto left = timing.deadline().leftMs(Clock::now());
+            if (left == 0u) return {IoStatus::Ok, got};  // time-out
+            if (timing.firstByte()) {
                 slice.readInterval = kMaxTimeout;
                 slice.readMultiplier = kMaxTimeout;
             } else {
-                slice.readInterval = interval ? t.readInterval : 0;
+                slice.readInterval = timing.intervalMs().value_or(0);
                 slice.readMultiplier = 0;
             }
-            slice.readConstant = sliceMs;
+            slice.readConstant = *IoDeadline::slice(left, true);
             if (!apply(slice)) return {failure(lastError_), got};
             const IoResult r = readFile(buffer + got, n - got);
             got += r.count;
             if (r.status != IoStatus::Ok || got == n) return {r.status, got};
-            if (got > 0 && (firstByte || interval)) return {IoStatus::Ok, got};
+            if (got > 0 && (timing.firstByte() || timing.intervalMs())) return {IoStatus::Ok, got};
         }
     }
 
+    // With write time-outs of the caller's, the port keeps them and what was sent when they expire
+    // is the answer. Without, the port is given one slice at a time, so that an interrupt is seen
+    // and a line that takes nothing for the stall limit fails the write.
     IoResult write(const std::uint8_t* buffer, std::size_t n, const std::atomic<bool>* interrupt) override
     {
         if (!isOpen()) {
             fail(EBADF);
             return {IoStatus::Failed, 0};
         }
-        if (n == 0) return {IoStatus::Ok, 0};
-        const bool own = timeouts_.writeMultiplier != 0 || timeouts_.writeConstant != 0;
+        WriteTiming timing(timeouts_, n, Clock::now());
         std::size_t sent = 0;
-        if (own) {
-            // The caller's time-out: when it expires, what was sent is the answer.
-            if (!applyWrite(timeouts_.writeMultiplier, timeouts_.writeConstant)) return {failure(lastError_), 0};
-            while (sent < n) {
-                const DWORD chunk = static_cast<DWORD>(std::min(n - sent, kMaxChunk));
-                DWORD done = 0;
-                count();
-                if (!::WriteFile(handle_, buffer + sent, chunk, &done, nullptr)) {
-                    const IoStatus s = failure(::GetLastError());
-                    return {s, sent + done};
-                }
-                sent += done;
-                if (done < chunk) break;
-            }
-            return {IoStatus::Ok, sent};
-        }
-        // No time-out of the caller's: the port is given one slice at a time, so that an interrupt
-        // is seen, and a line that takes nothing for the stall limit fails the write.
-        auto stallEnd = Clock::now() + milliseconds(kWriteStallMs);
         while (sent < n) {
-            if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, sent};
-            const std::uint32_t left = remainingMs(Clock::now(), stallEnd);
-            if (left == 0) {
-                error_ = ETIMEDOUT;
-                return {IoStatus::Failed, sent};
+            std::uint32_t multiplier = timeouts_.writeMultiplier;
+            std::uint32_t constant = timeouts_.writeConstant;
+            if (!timing.hasCallersTimeout()) {
+                if (interrupt != nullptr && interrupt->load()) return {IoStatus::Ok, sent};
+                const std::uint32_t left = timing.leftMs(Clock::now());
+                if (left == 0) {
+                    error_ = ETIMEDOUT;
+                    return {IoStatus::Failed, sent};
+                }
+                multiplier = 0;
+                constant = *IoDeadline::slice(left, interrupt != nullptr);
             }
-            if (!applyWrite(0, interrupt != nullptr ? std::min(left, kSliceMs) : left))
-                return {failure(lastError_), sent};
+            if (!applyWrite(multiplier, constant)) return {failure(lastError_), sent};
             const DWORD chunk = static_cast<DWORD>(std::min(n - sent, kMaxChunk));
             DWORD done = 0;
             count();
@@ -350,7 +313,8 @@ public:
                 return {s, sent + done};
             }
             sent += done;
-            if (done > 0) stallEnd = Clock::now() + milliseconds(kWriteStallMs);
+            if (done > 0) timing.progressed(Clock::now());
+            if (done < chunk && timing.hasCallersTimeout()) break;  // their time-out expired
         }
         return {IoStatus::Ok, sent};
     }
@@ -453,33 +417,11 @@ private:
             return failure(e);
         }
         if (status.cbInQue == 0) return IoStatus::Ok;
-        if (rxBegin_ != 0) {
-            std::copy(rx_.begin() + static_cast<std::ptrdiff_t>(rxBegin_),
-                      rx_.begin() + static_cast<std::ptrdiff_t>(rxEnd_), rx_.begin());
-            rxEnd_ -= rxBegin_;
-            rxBegin_ = 0;
-        }
-        const std::size_t room = rx_.size() - rxEnd_;
-        if (room == 0) return IoStatus::Ok;
-        const IoResult r = readFile(rx_.data() + rxEnd_, std::min<std::size_t>(room, status.cbInQue));
-        rxEnd_ += r.count;
+        const auto space = rx_.freeSpace();
+        if (space.empty()) return IoStatus::Ok;
+        const IoResult r = readFile(space.data(), std::min<std::size_t>(space.size(), status.cbInQue));
+        rx_.added(r.count);
         return r.status;
-    }
-
-    std::size_t take(std::uint8_t* out, std::size_t n)
-    {
-        const std::size_t k = std::min(n, rxEnd_ - rxBegin_);
-        std::copy_n(rx_.begin() + static_cast<std::ptrdiff_t>(rxBegin_), k, out);
-        rxBegin_ += k;
-        if (rxBegin_ == rxEnd_) rxBegin_ = rxEnd_ = 0;
-        return k;
-    }
-
-    static std::uint32_t remainingMs(Clock::time_point now, Clock::time_point until)
-    {
-        if (until <= now) return 0;
-        const auto ms = std::chrono::ceil<milliseconds>(until - now).count();
-        return ms >= 0xFFFFFFFE ? 0xFFFFFFFEu : static_cast<std::uint32_t>(ms);
     }
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
@@ -487,9 +429,7 @@ private:
     DWORD lastError_ = 0;
     CommTimeouts timeouts_{};                 // what the caller asked for
     std::optional<CommTimeouts> applied_{};   // what the port holds, when known
-    std::array<std::uint8_t, 4096> rx_{};
-    std::size_t rxBegin_ = 0;
-    std::size_t rxEnd_ = 0;
+    ReadAheadBuffer rx_;
     std::atomic<std::uint64_t> calls_{0};
 };
 
@@ -556,8 +496,5 @@ std::vector<std::string> numberedPorts()
     for (int n = 1; n <= 31; ++n) names.push_back("COM" + std::to_string(n));
     return names;
 }
-
-// Windows offers no portable way to learn which program holds a COM port.
-std::string deviceHolder(const std::string& /*device*/) { return {}; }
 
 } // namespace gyvar

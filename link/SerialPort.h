@@ -1,7 +1,8 @@
 #pragma once
-// One serial port: open and close by port number, line settings with a cache (a setter given the
-// cached value does nothing), time-outs, purge, and byte reads and writes. Failures throw
-// SerialPortError with the exact message; a removed device is not a failure but the lost flag and a
+// The link cable's port as the link code sees it: opened by slot number, with line settings,
+// time-outs, purge and byte reads and writes. Settings are cached so that the scan and the link
+// set-up may set them again and again without a system call each. Failures throw SerialPortError
+// with the exact message the pilot sees; a removed device is not a failure but the lost flag and a
 // result of -1, so the link code can tell a pulled cable from a fault.
 //
 // Not locked: the receive thread and the window thread take turns (the window pauses the thread
@@ -56,8 +57,9 @@ public:
     int read(void* buffer, int n);
     // The same, giving up early (returning what has come, maybe 0) once `interrupt` turns true.
     int read(void* buffer, int n, const std::atomic<bool>& interrupt);
-    // Bytes written, or -1 when the device is gone. A line that takes nothing for kWriteStallMs
-    // (flow control held, a far end that stopped reading) throws as a failed write.
+    // Bytes written, or -1 when the device is gone. A line that takes nothing for
+    // WriteTiming::kStallMs (flow control held, a far end that stopped reading) throws as a failed
+    // write.
     int write(const void* buffer, int n);
     // The same, giving up early (returning what has left, maybe 0) once `interrupt` turns true.
     int write(const void* buffer, int n, const std::atomic<bool>& interrupt);

@@ -1,10 +1,13 @@
 #pragma once
-// The system's serial devices, found without any toolkit, with what the system tells about the
-// USB adapter behind each. One implementation file per platform, picked by CMake:
+// What the system knows about its serial devices, asked without opening any: which there are, what
+// USB adapter is behind each, and which program holds one that we may not open. The scan, the
+// command line's port list and the hint for a refused port read these facts here rather than
+// from the port itself, which knows nothing until it is open. One implementation file per
+// platform, picked by CMake:
 // - Linux: /dev/ttyUSB*, /dev/ttyACM*, then the /dev/ttyS* that have a device behind them, with
-//   vendor, product and description read from sysfs (/sys/class/tty/<name>/device and above);
-// - Windows: COM1 to COM31, nothing known about them.
-// Listing opens nothing.
+//   vendor, product and description read from sysfs (/sys/class/tty/<name>/device and above), and
+//   the holder found among the open files under /proc;
+// - Windows: COM1 to COM31, nothing known about them and no holder.
 
 #include <string>
 #include <vector>
@@ -24,6 +27,9 @@ public:
     static std::vector<SerialPortInfo> list();
     // What is known about one device (any path; unknown fields stay empty).
     static SerialPortInfo describe(const std::string& device);
+    // The name of a program (with its process id) that has `device` open, or empty when none can
+    // be found. Only used to tell the pilot who holds the cable.
+    static std::string holder(const std::string& device);
 };
 
 } // namespace gyvar

@@ -1,8 +1,12 @@
-// The system's serial devices on Linux: device nodes in /dev, USB facts from sysfs.
+// The system's serial devices on Linux: device nodes in /dev, USB facts from sysfs, holders from
+// /proc.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "link/SystemPorts.h"
 
@@ -72,6 +76,31 @@ std::vector<SerialPortInfo> SystemPorts::list()
         out.push_back(describe(it->path().string()));
     }
     return out;
+}
+
+std::string SystemPorts::holder(const std::string& device)
+{
+    // Every process's open files are listed under /proc; where there is no /proc, nobody is found.
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(device, ec);
+    if (ec) return {};
+    const pid_t self = getpid();
+    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = proc.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        if (std::stol(pid) == self) continue;
+        std::error_code fdEc;
+        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fdEc)) {
+            std::error_code linkEc;
+            if (fs::read_symlink(fd.path(), linkEc) != target || linkEc) continue;
+            std::string name;
+            std::ifstream comm(proc.path() / "comm");
+            std::getline(comm, name);
+            return (name.empty() ? std::string("process") : name) + " (" + pid + ")";
+        }
+    }
+    return {};
 }
 
 } // namespace gyvar

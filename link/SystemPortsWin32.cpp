@@ -12,6 +12,9 @@ SerialPortInfo SystemPorts::describe(const std::string& device)
     return info;
 }
 
+// Windows offers no portable way to learn which program holds a COM port.
+std::string SystemPorts::holder(const std::string& /*device*/) { return {}; }
+
 std::vector<SerialPortInfo> SystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
