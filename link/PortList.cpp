@@ -5,7 +5,6 @@
 #include <QSerialPortInfo>
 
 #include "link/PortCandidates.h"
-#include "link/PortSlots.h"
 #include "link/SerialBackend.h"
 
 namespace gyvar {
@@ -27,12 +26,11 @@ std::vector<std::string> PortList::listSystemPorts()
     return out;
 }
 
-std::vector<std::string> PortList::refresh(const std::vector<std::string>& firstPorts, bool systemPorts)
+PortNumbers PortList::forScan(const std::vector<std::string>& firstPorts, bool systemPorts)
 {
     const char* env = std::getenv("GYVAR_PORTS");
-    auto list = compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{});
-    PortSlots::set(list);
-    return list;
+    return PortNumbers(
+        compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{}));
 }
 
 } // namespace gyvar

@@ -1,6 +1,7 @@
 #pragma once
-// One serial port: open and close by port number, line settings with a cache (a setter given the
-// cached value does nothing), time-outs, purge, and byte reads and writes. Failures throw
+// One serial port: the link to the unit, kept for the whole run, or a port the scan tries for a
+// moment. Open and close by port number and the device behind it, line settings with a
+// cache (a setter given the cached value does nothing), time-outs, purge, and byte reads and writes. Failures throw
 // SerialPortError with the exact message; a removed device is not a failure but the lost flag and a
 // result of -1, so the link code can tell a pulled cable from a fault.
 //
@@ -29,8 +30,10 @@ public:
     void setOpen(bool on);
     bool isOpen() const { return active_.load(); }
 
-    // Closes, takes the new number, opens again: setting a port always (re)opens it.
-    void setPort(int n);
+    // Closes, takes the port number and the device behind it (PortNumbers::device(n)), opens
+    // again: setting a port always (re)opens it. Number 0 means none; an empty device is a number
+    // that holds no port, and fails to open as a missing device does.
+    void setPort(int n, std::string device);
     int port() const { return port_; }
 
     void setBaudRate(std::uint32_t rate);
@@ -67,7 +70,7 @@ public:
 
     // Why the last open failed (errno: ENOENT, EACCES, EBUSY, ...); 0 after a successful open.
     int lastOpenError() const { return lastOpenError_; }
-    // The device path the last open tried, empty when the slot held none.
+    // The device of the port number, as given to setPort: the one the last open tried.
     const std::string& device() const { return device_; }
 
     // Calls into the operating system so far (a cached setter adds none).

@@ -1,6 +1,6 @@
 // The system's serial devices on Windows: the slots COM1 to COM31 the unit's tool always tried.
 
-#include "link/PortSlots.h"
+#include "link/PortNumbers.h"
 #include "link/SystemPorts.h"
 
 namespace gyvar {
@@ -15,7 +15,7 @@ SerialPortInfo SystemPorts::describe(const std::string& device)
 std::vector<SerialPortInfo> SystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
-    for (int n = 1; n <= PortSlots::kMaxSlots; ++n) out.push_back(describe("COM" + std::to_string(n)));
+    for (int n = 1; n <= PortNumbers::kCount; ++n) out.push_back(describe("COM" + std::to_string(n)));
     return out;
 }
 
