@@ -34,9 +34,9 @@ UnitLink::~UnitLink()
     reader_.reset();
 }
 
-LinkFailure UnitLink::connect(const std::vector<std::string>& slots, int readTimeoutMs)
+LinkFailure UnitLink::connect(const std::vector<std::string>& devices, int readTimeoutMs)
 {
-    const PortNumbers ports(slots);
+    const PortNumbers ports(devices);
     // No window to keep alive and no bar to watch: no hooks, no pause between ports.
     ScanSettings settings;
     settings.readTimeoutMs = readTimeoutMs;
