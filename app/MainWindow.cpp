@@ -62,14 +62,18 @@ void setTextIfChanged(T* w, const QString& text)
     if (w->text() != text) w->setText(text);
 }
 
-constexpr int kLinkConnected = 3;
-
 void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 } // namespace
 
 MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), options_(options)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      options_(options),
+      // A close put off while a scan, save or slide-in ran is carried out once they have ended.
+      activity_([this] {
+          if (isVisible()) QTimer::singleShot(0, this, &QWidget::close);
+      })
 {
     // 1. The window and its controls.
     ui_->setupUi(this);
@@ -127,10 +131,13 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     // 7. DataLock is a member: it exists from here on.
 
     // 8. The status texts, one per link state.
-    statusTexts_[3] = commonText(CommonString::Connected);
-    statusTexts_[1] = commonText(CommonString::NoDevice);
-    statusTexts_[2] = commonText(CommonString::Connecting);
-    statusTexts_[0] = commonText(CommonString::NoAdapter);
+    const auto setStatusText = [this](LinkState state, CommonString id) {
+        statusTexts_[static_cast<std::size_t>(state)] = commonText(id);
+    };
+    setStatusText(LinkState::Connected, CommonString::Connected);
+    setStatusText(LinkState::NoDevice, CommonString::NoDevice);
+    setStatusText(LinkState::Connecting, CommonString::Connecting);
+    setStatusText(LinkState::NoAdapter, CommonString::NoAdapter);
 
     // 9. The frame's own close and minimise buttons.
     // The frame lays itself out again on every size change and drags the window by its surface.
@@ -178,7 +185,7 @@ MainWindow::~MainWindow()
 {
     // The receive thread may be waiting for a tick on this thread: let it give up before it is
     // joined.
-    closing_ = true;
+    activity_.requestClose();
     receiveThread_.reset();
 }
 
@@ -209,10 +216,11 @@ bool MainWindow::event(QEvent* e)
 {
     // Without a window manager (a kiosk, a bare X server) the window is shown but never activated;
     // the first showing counts as the first activation then.
-    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !shownOnce_)) {
-        shownOnce_ = true;
+    const bool activated = e->type() == QEvent::WindowActivate;
+    if (activated || e->type() == QEvent::Show) {
+        const bool firstShowing = activity_.takeFirstShowing();
         // After the activation is done, so that the window is drawn before the scan starts.
-        QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
+        if (activated || firstShowing) QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
     }
     return QWidget::event(e);
 }
@@ -287,7 +295,7 @@ bool MainWindow::isBusy() const
     // new record in the controls) is refused until the save has ended: the pilot sees those
     // buttons greyed out meanwhile, and an operation run later, after the save, would act on a
     // moment the pilot no longer has in mind.
-    return saveRunning_;
+    return activity_.isRunning(WindowActivity::Task::Save);
 }
 
 void MainWindow::loadFromUnit()
@@ -315,27 +323,26 @@ void MainWindow::resetToFactory()
 
 void MainWindow::onIdle()
 {
+    if (activity_.isClosing()) return;
     // The slide-in processes messages, which may bring the loop back here.
-    if (idleRunning_ || closing_) return;
-    idleRunning_ = true;
+    const auto pass = activity_.start(WindowActivity::Task::IdlePass);
+    if (!pass) return;
     controlsToRecord();
     takeEditStep();
     updateButtons();
     slideInPages();
     showValueLabels();
     applyDependentControls();
-    idleRunning_ = false;
-    closeIfAsked();
 }
 
 void MainWindow::updateButtons()
 {
-    const bool connected = receiveThread_->linkState() == kLinkConnected;
+    const bool connected = receiveThread_->linkState() == LinkState::Connected;
     // Read without the lock: the receive thread swaps deviceRecord in whole, and editRecord_ is only
     // written on this thread.
     const UnitRecord device = receiveThread_->deviceRecord();
     const bool differs = recordsDiffer(editRecord_, device, razoMode_);
-    const bool free = connected && !saveRunning_;
+    const bool free = connected && !isBusy();
     setEnabledIfChanged(ui_->sbReset, free);
     setEnabledIfChanged(ui_->sbLoad, free);
     setEnabledIfChanged(ui_->sbImport, free);
@@ -417,7 +424,7 @@ void MainWindow::tickFromReceiveThread()
         },
         Qt::QueuedConnection);
     while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        if (closing_) return;
+        if (activity_.isClosing()) return;
 }
 
 void MainWindow::onLinkTick()
@@ -426,12 +433,12 @@ void MainWindow::onLinkTick()
         // The window may delete itself on closing; a tick that runs inside a save, a scan, the
         // slide-in or a file dialog (all of which pump messages) would delete it under them. The
         // first tick after they end closes it.
-        if (!saveRunning_ && !scanRunning_ && !idleRunning_ && !QApplication::activeModalWidget()) close();
+        if (!activity_.isAnyRunning() && !QApplication::activeModalWidget()) close();
         return;
     }
-    const int state = receiveThread_->linkState();
-    if (state == kLinkConnected) {
-        setTextIfChanged(ui_->StatusBarText1, statusTexts_[3]);
+    const LinkState state = receiveThread_->linkState();
+    if (state == LinkState::Connected) {
+        setTextIfChanged(ui_->StatusBarText1, statusText(state));
         const std::uint8_t type = receiveThread_->deviceRecord()[kUnitTypeOffset];
         setTextIfChanged(ui_->Type, QString::fromLatin1(unitTypeText(type).data(), static_cast<qsizetype>(unitTypeText(type).size())));
         setVisibleIfChanged(ui_->Type, true);
@@ -441,7 +448,7 @@ void MainWindow::onLinkTick()
         unitRecordSeen_ = true;
         if (!unitBackedUp_) backUpUnit();
     } else {
-        setTextIfChanged(ui_->StatusBarText1, statusTexts_.at(static_cast<std::size_t>(std::clamp(state, 0, 2))));
+        setTextIfChanged(ui_->StatusBarText1, statusText(state));
         setVisibleIfChanged(ui_->Type, false);
     }
     setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(receiveThread_->statusText()));
@@ -454,22 +461,16 @@ namespace gyvar {
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
-    closing_ = true;
     // A save, scan or slide-in pumps messages, and the window may delete itself on closing: it
     // must outlive them. The scan stops at its next port, the others end on their own; the window
-    // closes right after (closeIfAsked).
-    if (saveRunning_ || scanRunning_ || idleRunning_) {
+    // closes right after the last of them.
+    if (!activity_.requestClose()) {
         e->ignore();
         return;
     }
     stopSaveCheck();
     keepUnsavedEdits();
     QWidget::closeEvent(e);
-}
-
-void MainWindow::closeIfAsked()
-{
-    if (closing_ && isVisible()) QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::showError(const QString& text, QWidget* at)
@@ -484,8 +485,9 @@ void MainWindow::showError(const QString& text, QWidget* at)
 
 void MainWindow::scanForCable()
 {
-    if (scanRunning_ || isBusy()) return;
-    scanRunning_ = true;
+    if (isBusy()) return;
+    const auto scanning = activity_.start(WindowActivity::Task::Scan);
+    if (!scanning) return;
     if (messagePopup_) messagePopup_->hide();
     const int barWidth = ui_->ScanProgressBar->width();
     ui_->ScanProgress->resize(0, ui_->ScanProgress->height());
@@ -495,7 +497,7 @@ void MainWindow::scanForCable()
     ui_->LabelScan->setTitle(commonText(CommonString::ScanLinkLine));
 
     ScanHooks hooks;
-    hooks.stopRequested = [this] { return closing_.load(); };
+    hooks.stopRequested = [this] { return activity_.isClosing(); };
     hooks.pump = [] { pumpMessages(); };
     hooks.progress = [this, barWidth](int n) {
         ui_->ScanProgress->resize(CableScan::progressWidth(barWidth, n), ui_->ScanProgress->height());
@@ -525,8 +527,6 @@ void MainWindow::scanForCable()
         if (!refused.empty()) text += QLatin1Char('\n') + refusedPortHint(refused.front());
         showMessage(text, ui_->sbScanPort, 3000);
     }
-    scanRunning_ = false;
-    closeIfAsked();
 }
 
 void MainWindow::openLinkPort(int number, const std::string& device)
@@ -549,8 +549,8 @@ void MainWindow::openLinkPort(int number, const std::string& device)
 
 void MainWindow::saveToUnit()
 {
-    if (saveRunning_) return;
-    saveRunning_ = true;
+    auto saving = activity_.start(WindowActivity::Task::Save);
+    if (!saving) return;
     updateButtons();
     // A check still waiting belongs to the save before: this one replaces it.
     stopSaveCheck();
@@ -597,17 +597,16 @@ void MainWindow::saveToUnit()
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     }
-    saveRunning_ = false;
+    saving.end();
     updateButtons();
 
     const QString noteLine = backupNote.isEmpty() ? QString() : QLatin1Char('\n') + backupNote;
     if (!failure.isEmpty()) showError(failure + noteLine, ui_->sbSave);
     else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
         showError(commonText(CommonString::UnitDidNotAnswer) + noteLine, ui_->sbSave);
-    else if (result == TransferResult::Done && !closing_)
+    else if (result == TransferResult::Done && !activity_.isClosing())
         startSaveCheck(edit, recordsBefore, backupNote);
     // A pulled cable needs no message: the link timer ends the program at its next tick.
-    closeIfAsked();
 }
 
 // ---- Configuration files -----------------------------------------------------------------------
@@ -704,7 +703,7 @@ bool MainWindow::undoAllowed() const
     // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
     for (const QSlider* s : sliders_)
         if (s->isSliderDown()) return false;
-    return !QApplication::activeModalWidget() && !closing_;
+    return !QApplication::activeModalWidget() && !activity_.isClosing();
 }
 
 void MainWindow::takeEditStep()
@@ -804,7 +803,7 @@ void MainWindow::onSaveCheckTick()
 {
     if (!saveCheck_.active) return;
     // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
-    if (port_.isLost() || closing_) {
+    if (port_.isLost() || activity_.isClosing()) {
         stopSaveCheck();
         return;
     }

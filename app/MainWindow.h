@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,9 +17,11 @@
 #include "app/AppOptions.h"
 #include "app/DataLock.h"
 #include "app/Settings.h"
+#include "app/WindowActivity.h"
 #include "config/EditHistory.h"
 #include "config/UnitRecord.h"
 #include "lang/LanguageFile.h"
+#include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/PortProbe.h"
 
@@ -85,7 +86,7 @@ public:
     ReceiveThread& receiveThread() { return *receiveThread_; }
     const Settings& settings() const { return *settings_; }
     LanguageFile& language() { return *language_; }
-    QString statusText(int linkState) const { return statusTexts_.at(static_cast<std::size_t>(linkState)); }
+    QString statusText(LinkState state) const { return statusTexts_.at(static_cast<std::size_t>(state)); }
     // Where the unit's backups and kept edits go: the per-user data folder's "backups".
     static std::filesystem::path backupFolder();
     // True while a finished save waits for the unit's next record to check it.
@@ -110,7 +111,6 @@ private:
     void tickFromReceiveThread();
     QString chooseFile(FileDialogTexts* texts);
     void showError(const QString& text, QWidget* at);
-    void closeIfAsked();
     bool isBusy() const;
     void setUpUndo();
     bool undoAllowed() const;
@@ -130,7 +130,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui_;
     AppOptions options_;
-    std::array<QString, 4> statusTexts_;  // by link state: no adapter, no device, connecting, connected
+    std::array<QString, kLinkStateCount> statusTexts_;  // indexed by LinkState
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<LanguageFile> language_;
     SerialPort port_;
@@ -140,11 +140,7 @@ private:
     UnitRecord bufferRecord_{};
     bool awaitingLoad_ = true;
     bool razoMode_ = false;
-    bool scanRunning_ = false;
-    bool saveRunning_ = false;
-    bool idleRunning_ = false;
-    bool shownOnce_ = false;
-    std::atomic<bool> closing_{false};
+    WindowActivity activity_;
     std::unique_ptr<RecordBinding> binding_;
     SkinFrame* skin_ = nullptr;
     std::vector<std::pair<QSlider*, QLabel*>> valueLabels_;

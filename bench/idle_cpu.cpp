@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     window.show();
 
     window.scanForCable();
-    if (!gyvar::testing::pumpUntil([&] { return window.receiveThread().linkState() == 3; }, 20000)) {
+    if (!gyvar::testing::pumpUntil([&] { return window.receiveThread().linkState() == LinkState::Connected; }, 20000)) {
         std::fprintf(stderr, "idle_cpu: the virtual unit was not connected\n");
         return 1;
     }
@@ -86,6 +86,6 @@ int main(int argc, char** argv)
     std::printf("  whole process:       %.3f %% of one core (target < 1 %%) %s\n", process, process < 1.0 ? "ok" : "OVER");
     std::printf("  window thread alone: %.3f %% of one core\n", thread);
     std::printf("  event loop wakes:    %.1f per second; %zu records streamed; link state %d\n",
-                static_cast<double>(wakes) / elapsed, unit.recordsSent() - records, window.receiveThread().linkState());
+                static_cast<double>(wakes) / elapsed, unit.recordsSent() - records, static_cast<int>(window.receiveThread().linkState()));
     return process < 1.0 ? 0 : 2;
 }

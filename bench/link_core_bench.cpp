@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         const auto records = unit.recordsSent();
         const double cpu = measure(seconds);
         std::printf("virtual RAZO unit streaming: %.3f %% of one core over %.0f s (%zu records, link state %d)\n",
-                    cpu, seconds, unit.recordsSent() - records, reader.linkState());
+                    cpu, seconds, unit.recordsSent() - records, static_cast<int>(reader.linkState()));
     }
     return 0;
 }

@@ -108,7 +108,7 @@ int connectChild(int argc, char** argv, std::int64_t startNs)
     MessagePopup box;
     window->setMessagePopup(&box);
     auto* status = window->findChild<QLabel*>(QStringLiteral("StatusBarText1"));
-    const QString connected = window->statusText(3);
+    const QString connected = window->statusText(LinkState::Connected);
 
     double opened = -1;
     double shown = -1;
@@ -218,7 +218,7 @@ int saveBench(int argc, char** argv, int runs)
         MainWindow window(o);
         window.show();
         window.scanForCable();
-        if (!turnUntil([&] { return window.receiveThread().linkState() == 3 && window.razoMode() == (c.type == UnitType::Razo); },
+        if (!turnUntil([&] { return window.receiveThread().linkState() == LinkState::Connected && window.razoMode() == (c.type == UnitType::Razo); },
                        15000)) {
             std::fprintf(stderr, "no link\n");
             return 1;
@@ -233,7 +233,7 @@ int saveBench(int argc, char** argv, int runs)
         std::vector<double> shake;
         for (int i = 0; i < runs; ++i) {
             // Back to a streaming unit, as a pilot would save.
-            if (!turnUntil([&] { return window.receiveThread().linkState() == 3 && unit.isStreaming(); }, 15000)) break;
+            if (!turnUntil([&] { return window.receiveThread().linkState() == LinkState::Connected && unit.isStreaming(); }, 15000)) break;
             turnUntil([] { return false; }, 100);
             const std::size_t before = unit.saves().size();
             clock.reset();

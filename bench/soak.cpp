@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     window->show();
 
     window->scanForCable();
-    if (!gyvar::testing::pumpUntil([&] { return window->receiveThread().linkState() == 3 && window->razoMode(); }, 20000)) {
+    if (!gyvar::testing::pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected && window->razoMode(); }, 20000)) {
         std::fprintf(stderr, "soak: the virtual unit was not connected\n");
         return 1;
     }
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         if (!gyvar::testing::pumpUntil([&] { return sbLoad->isEnabled(); }, 20000)) {
             ++stalls;
             std::fprintf(stderr, "soak: cycle %ld: Load stayed disabled (link state %d)\n", cycles,
-                         window->receiveThread().linkState());
+                         static_cast<int>(window->receiveThread().linkState()));
             break;
         }
         const bool razo = window->razoMode();

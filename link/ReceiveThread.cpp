@@ -89,7 +89,7 @@ bool ReceiveThread::enterPort(bool wait)
             continue;
         }
         if (!port_.isOpen()) {
-            linkState_ = 0;
+            linkState_ = LinkState::NoAdapter;
             if (!wait) return false;
             cv_.wait_for(lock, kClosedRecheck);
             continue;
@@ -123,7 +123,7 @@ void ReceiveThread::restUntil(Clock::time_point until)
 
 void ReceiveThread::streamBroken()
 {
-    linkState_ = 1;
+    linkState_ = LinkState::NoDevice;
     const std::lock_guard lock(mutex_);
     status_ = kNoStatus;
 }
@@ -182,7 +182,7 @@ bool ReceiveThread::handleByte(std::uint8_t b)
 {
     if (restartDecoder_.exchange(false)) decoder_ = StreamDecoder{};
     const StreamDecoder::Step step = decoder_.feed(b);
-    if (b != 0 && linkState_ != 3) linkState_ = 2;
+    if (b != 0 && linkState_ != LinkState::Connected) linkState_ = LinkState::Connecting;
     if (step.record) {
         {
             const std::lock_guard lock(dataMutex_);
@@ -190,7 +190,7 @@ bool ReceiveThread::handleByte(std::uint8_t b)
             ++records_;
         }
         recordCv_.notify_all();
-        linkState_ = 3;
+        linkState_ = LinkState::Connected;
         // Marked before the tick runs, so that a clearNotified() during the tick is not lost.
         if (!notified_.exchange(true) && tick_) tick_();
     } else if (step.zeroRun) {

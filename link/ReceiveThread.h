@@ -1,6 +1,6 @@
 #pragma once
 // The receive thread: reads the link port, rebuilds the unit's record byte by byte, derives the link
-// state (0 no adapter, 1 no device, 2 connecting, 3 connected) and pokes the unit with a keep-alive
+// state (LinkState) and pokes the unit with a keep-alive
 // when the stream breaks down. The first complete record after start, and after each
 // clearNotified(), runs the tick synchronously (the window makes it a blocking call onto its thread).
 //
@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "config/UnitRecord.h"
+#include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/StreamDecoder.h"
 
@@ -51,7 +52,7 @@ public:
     void setPaused(bool paused);
     bool isPaused() const;
 
-    int linkState() const { return linkState_.load(); }
+    LinkState linkState() const { return linkState_.load(); }
     std::string statusText() const;
     // A copy of the last complete record (all zero before the first).
     UnitRecord deviceRecord() const;
@@ -90,7 +91,7 @@ private:
     bool stop_ = false;
     std::atomic<bool> interrupt_{true};
 
-    std::atomic<int> linkState_{0};
+    std::atomic<LinkState> linkState_{LinkState::NoAdapter};
     std::atomic<bool> notified_{false};
     std::atomic<std::uint64_t> keepAlives_{0};
     std::string status_ = kNoStatus;

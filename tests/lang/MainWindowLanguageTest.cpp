@@ -25,6 +25,7 @@
 using gyvar::AppOptions;
 using gyvar::LanguageApplier;
 using gyvar::LanguageFile;
+using gyvar::LinkState;
 using gyvar::MainWindow;
 
 namespace {
@@ -137,9 +138,9 @@ TEST(MainWindowLanguage, GermanSampleChangesEveryText)
     EXPECT_EQ(w->findChild<gyvar::FileDialogTexts*>("OpenDialog1")->nameFilters(),
               QStringList{"Konfigurationsdatei (*.cfg)"});
     // The common strings come from the same file.
-    EXPECT_EQ(w->statusText(0), "Kein Adapter");
-    EXPECT_EQ(w->statusText(1), "Kein Gerät");
-    EXPECT_EQ(w->statusText(3), "Verbunden");
+    EXPECT_EQ(w->statusText(LinkState::NoAdapter), "Kein Adapter");
+    EXPECT_EQ(w->statusText(LinkState::NoDevice), "Kein Gerät");
+    EXPECT_EQ(w->statusText(LinkState::Connected), "Verbunden");
     EXPECT_EQ(w->language().commonString(gyvar::CommonString::LinkLineNotFound), "VOQ-Link-Kabel nicht gefunden.");
 }
 
@@ -180,7 +181,7 @@ TEST(MainWindowLanguage, WithoutLanguageFileTheWindowIsEnglish)
     EXPECT_EQ(w->findChild<gyvar::FileDialogTexts*>("SaveDialog1")->title(), "Save config to file");
     for (int i = 1; i <= gyvar::kCommonStringCount; ++i)
         EXPECT_EQ(w->language().commonString(i, gyvar::commonStringDefault(i)), gyvar::commonStringDefault(i));
-    EXPECT_EQ(w->statusText(0), "No adapter");
+    EXPECT_EQ(w->statusText(LinkState::NoAdapter), "No adapter");
 }
 
 TEST(MainWindowLanguage, TemplateReadBackReproducesTheEnglishWindow)

@@ -60,10 +60,10 @@ TEST_F(ReceiveThreadTest, StartsPausedWithNoAdapter)
     SerialPort closed;
     ReceiveThread r(closed, {});
     EXPECT_TRUE(r.isPaused());
-    EXPECT_EQ(r.linkState(), 0);
+    EXPECT_EQ(r.linkState(), LinkState::NoAdapter);
     EXPECT_EQ(r.statusText(), "--------");
     r.setPaused(false);
-    EXPECT_TRUE(waitFor([&] { return r.linkState() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return r.linkState() == LinkState::NoAdapter; }));
 }
 
 TEST_F(ReceiveThreadTest, RecordArrivesAndConnects)
@@ -71,7 +71,7 @@ TEST_F(ReceiveThreadTest, RecordArrivesAndConnects)
     start();
     pty.write({0xEE});
     deliver(recordWith(0x21));
-    EXPECT_EQ(reader->linkState(), 3);
+    EXPECT_EQ(reader->linkState(), LinkState::Connected);
     EXPECT_EQ(reader->deviceRecord()[1], 0x11);
 }
 
@@ -79,7 +79,7 @@ TEST_F(ReceiveThreadTest, DataBeforeARecordMeansConnecting)
 {
     start();
     pty.write({0xEE, 0x1, 0x2});
-    EXPECT_TRUE(waitFor([&] { return reader->linkState() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return reader->linkState() == LinkState::Connecting; }));
 }
 
 TEST_F(ReceiveThreadTest, TickRunsOnceUntilNotifiedIsCleared)
@@ -130,21 +130,21 @@ TEST_F(ReceiveThreadTest, ZeroRunBreaksTheLinkWhileRecordsArrive)
     start();
     pty.write({0xEE});
     deliver(recordWith(1));
-    ASSERT_EQ(reader->linkState(), 3);
+    ASSERT_EQ(reader->linkState(), LinkState::Connected);
     pty.write(Bytes(257, 0));
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_EQ(reader->linkState(), 1);  // long before the 20 s read time-out
+    EXPECT_EQ(reader->linkState(), LinkState::NoDevice);  // long before the 20 s read time-out
     EXPECT_EQ(reader->statusText(), "--------");
     pty.write({0xEE});
     deliver(recordWith(2));
-    EXPECT_EQ(reader->linkState(), 3);
+    EXPECT_EQ(reader->linkState(), LinkState::Connected);
 }
 
 TEST_F(ReceiveThreadTest, TimeOutMeansNoDeviceAndSendsAKeepAlive)
 {
     start(100);
     EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
-    EXPECT_TRUE(waitFor([&] { return reader->linkState() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return reader->linkState() == LinkState::NoDevice; }));
 }
 
 TEST_F(ReceiveThreadTest, PausedThreadNeitherReadsNorWrites)
@@ -258,7 +258,7 @@ TEST_F(ReceiveThreadTest, TinyReadTimeoutDoesNotSpin)
     const double perSecond = static_cast<double>(reader->keepAliveCount() - before) / seconds;
     // At most one a batch (20 a second); a load on the machine only makes it fewer.
     EXPECT_LE(perSecond, 1000.0 / static_cast<double>(ReceiveThread::kBatchRest.count()) * 1.5);
-    EXPECT_EQ(reader->linkState(), 1);
+    EXPECT_EQ(reader->linkState(), LinkState::NoDevice);
 }
 
 // A keep-alive whose bytes cannot leave (output held, as flow control from the far end would):
@@ -280,10 +280,10 @@ TEST_F(HeldKeepAliveTest, FailsAsABrokenStream)
     start();
     pty.write({0xEE});
     deliver(recordWith(1));
-    ASSERT_EQ(reader->linkState(), 3);
+    ASSERT_EQ(reader->linkState(), LinkState::Connected);
     hold();
     pty.write({0x10});
-    const bool broken = waitFor([&] { return reader->linkState() == 1; }, 10s);
+    const bool broken = waitFor([&] { return reader->linkState() == LinkState::NoDevice; }, 10s);
     release();
     EXPECT_TRUE(broken) << "the keep-alive was still blocked after 10 s";
     EXPECT_EQ(reader->statusText(), "--------");
@@ -311,7 +311,7 @@ TEST_F(ReceiveThreadTest, RemovalMeansNoDeviceAndLost)
     pty.write({0xEE});
     deliver(recordWith(1));
     pty.unplug();
-    EXPECT_TRUE(waitFor([&] { return port.isLost() && reader->linkState() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return port.isLost() && reader->linkState() == LinkState::NoDevice; }));
     // The thread keeps running (and stops cleanly in the destructor).
 }
 

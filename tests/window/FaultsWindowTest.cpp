@@ -50,7 +50,7 @@ public:
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
-    int lowestState() const { return lowest_.load(); }
+    LinkState lowestState() const { return lowest_.load(); }
     bool onlyAllowedRecords() const { return !strange_.load(); }
 
 private:
@@ -67,7 +67,7 @@ private:
     ReceiveThread& receiver_;
     const std::vector<UnitRecord> allowed_;
     std::atomic<bool> stop_{false};
-    std::atomic<int> lowest_{3};
+    std::atomic<LinkState> lowest_{LinkState::Connected};
     std::atomic<bool> strange_{false};
     std::thread thread_;
 };
@@ -237,11 +237,11 @@ TEST_P(StreamNoise, LeavesTheRecordAloneAndTheLinkComesBack)
         unit.injectBytes(GetParam().bytes);
         // The burst is through once two more whole records have gone out after it.
         ASSERT_TRUE(unit.waitForRecords(records + 3, 20000ms));
-        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }, 15000));
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected; }, 15000));
         sampler.stop();
         EXPECT_TRUE(sampler.onlyAllowedRecords());
         if (GetParam().noDevice) {
-            EXPECT_EQ(sampler.lowestState(), 1);
+            EXPECT_EQ(sampler.lowestState(), LinkState::NoDevice);
         }
         if (GetParam().pokesTheUnit) {
             EXPECT_GT(window->receiveThread().keepAliveCount(), keepAlives);
@@ -252,7 +252,7 @@ TEST_P(StreamNoise, LeavesTheRecordAloneAndTheLinkComesBack)
 
     // The program is still the pilot's: the link timer says so and Load takes the unit's record.
     window->onLinkTick();
-    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(3));
+    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(LinkState::Connected));
     window->loadFromUnit();
     EXPECT_EQ(window->editRecord(), kFirst);
     const Traffic t = readTraffic(unit.received(), {});
@@ -482,9 +482,9 @@ TEST_F(FaultsWindowTest, UnitThatFallsSilentAfterTheHandshakeLeavesTheProgramWai
     EXPECT_FALSE(window->receiveThread().isPaused());
 
     // Nothing comes back: the link falls to "No Device", and Load and Save are off meanwhile.
-    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 1; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == LinkState::NoDevice; }, 15000));
     window->onLinkTick();
-    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(1));
+    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(LinkState::NoDevice));
     EXPECT_FALSE(control<QPushButton>("sbLoad")->isEnabled());
     EXPECT_FALSE(control<QPushButton>("sbSave")->isEnabled());
     EXPECT_TRUE(window->isVisible());
@@ -492,7 +492,7 @@ TEST_F(FaultsWindowTest, UnitThatFallsSilentAfterTheHandshakeLeavesTheProgramWai
 
     // The unit comes back with the saved values, woken by the keep-alives the program keeps sending.
     unit.wake(edit);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected; }, 15000));
     ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == edit; }, 15000));
     ASSERT_TRUE(pumpUntil([&] { return control<QPushButton>("sbLoad")->isEnabled(); }));
     window->loadFromUnit();
@@ -582,7 +582,7 @@ TEST_F(FaultsWindowTest, PortThatFailsItsSetUpAfterAnsweringLeavesRetry)
     EXPECT_TRUE(control<QPushButton>("sbScanPort")->isEnabled());
     EXPECT_FALSE(window->linkPort().isOpen());
     window->onLinkTick();
-    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(0));
+    EXPECT_EQ(control<QLabel>("StatusBarText1")->text(), window->statusText(LinkState::NoAdapter));
     EXPECT_TRUE(window->isVisible());
 
     VirtualUnit unit(UnitType::Type3D);

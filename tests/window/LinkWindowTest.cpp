@@ -273,7 +273,7 @@ TEST_F(LinkWindowTest, RetryAfterAFailedScanFindsACableSinceAdded)
     std::filesystem::create_symlink(unit.devicePath(), link);
     window->scanForCable();
     EXPECT_FALSE(msgBox->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected; }));
     EXPECT_EQ(window->linkPort().port(), 1);
     EXPECT_FALSE(control<QWidget>("sbScanPort")->isVisible());
 }
@@ -371,7 +371,7 @@ TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
     // Records that are one half-byte short never complete: the unit is there but not connected.
     unit.setRecordDataBytes(511);
     unit.injectBytes(Bytes(300, 0x00));
-    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() != 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() != LinkState::Connected; }));
     window->onLinkTick();
     EXPECT_NE(status->text(), common(CommonString::Connected));
     EXPECT_FALSE(control<QLabel>("Type")->isVisible());
@@ -379,7 +379,7 @@ TEST_F(LinkWindowTest, StatusLineFollowsTheStreamAndItsBreak)
     EXPECT_EQ(control<QLabel>("StatusBarText2")->text(), QStringLiteral("--------"));
 
     unit.setRecordDataBytes(512);
-    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected; }));
     window->onLinkTick();
     EXPECT_EQ(status->text(), common(CommonString::Connected));
     EXPECT_TRUE(control<QPushButton>("sbLoad")->isEnabled());

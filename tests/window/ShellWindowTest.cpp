@@ -152,7 +152,7 @@ TEST_P(OddSettingsFiles, GiveTheBuiltInTextsWithoutHanging)
     const Watchdog watch("building the window over an endless settings or language file", 60s);
     makeWindow({});
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Gyvar"));
-    EXPECT_EQ(window->statusText(0), QStringLiteral("No adapter"));
+    EXPECT_EQ(window->statusText(LinkState::NoAdapter), QStringLiteral("No adapter"));
     EXPECT_EQ(window->settings().readTimeoutMs(), c.settingsLink ? 1000 : 50);
 }
 

@@ -74,7 +74,7 @@ protected:
     bool scanAndConnect(int ms = 15000)
     {
         window->scanForCable();
-        return pumpUntil([&] { return window->receiveThread().linkState() == 3; }, ms);
+        return pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected; }, ms);
     }
 
     TempDir dir;

@@ -208,10 +208,10 @@ TEST_F(PortTest, PulledCableSeenByTheReceiveThread)
     ReceiveThread reader(port, [] {});
     ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     reader.setPaused(false);
-    ASSERT_TRUE(waitFor([&] { return reader.linkState() == 3; }, 15s));
+    ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
     unit.unplug();
     EXPECT_TRUE(waitFor([&] { return port.isLost(); }, 10s));
-    EXPECT_TRUE(waitFor([&] { return reader.linkState() == 1; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return reader.linkState() == LinkState::NoDevice; }, 10s));
 }
 
 struct ProbeCase {
@@ -277,7 +277,7 @@ TEST_P(LoadSaveTest, UnitTakesEveryByte)
     ReceiveThread reader(port, [] {});
     ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     reader.setPaused(false);
-    ASSERT_TRUE(waitFor([&] { return reader.linkState() == 3; }, 15s));
+    ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
 
     // Load: the record as the unit holds it, byte for byte.
     UnitRecord edit = reader.deviceRecord();
