@@ -20,7 +20,7 @@ public:
 
     // The device behind number n, empty when n is outside 1..31 or the number holds none.
     std::string device(int n) const;
-    // How many numbers hold a device (they are 1..count()).
+    // How many numbers the list covers: 1 to count().
     int count() const { return static_cast<int>(devices_.size()); }
     const std::vector<std::string>& devices() const { return devices_; }
 
