@@ -24,9 +24,9 @@ struct AppOptions {
     // the program start fills them in from the environment, so a window built by a test sees only
     // the files its test put beside it.
     SearchFolders folders;
-    // Sets the link port up on the slot that answered the scan (empty: the unit's own set-up).
-    // Tests put a step that fails after the port opened behind it.
-    std::function<bool(SerialPort& port, int slot, int readTimeoutMs)> linkSetUp;
+    // Sets the link port up on the port that answered the scan, given by its number and device
+    // (empty: the unit's own set-up). Tests put a step that fails after the port opened behind it.
+    std::function<bool(SerialPort& port, int number, const std::string& device, int readTimeoutMs)> linkSetUp;
 };
 
 } // namespace gyvar

@@ -32,10 +32,10 @@
 #include "lang/FileDialogTexts.h"
 #include "lang/LanguageApplier.h"
 #include "lang/LanguageFile.h"
+#include "link/CableScan.h"
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
 #include "link/PortList.h"
-#include "link/PortProbe.h"
 #include "link/SaveVerifier.h"
 #include "link/ReceiveThread.h"
 #include "link/SystemPorts.h"
@@ -447,27 +447,22 @@ void MainWindow::scanForCable()
     scanStarted_ = true;
     ui_->LabelScan->setTitle(commonText(CommonString::ScanLinkLine));
 
+    ScanHooks hooks;
+    hooks.stopRequested = [this] { return activity_.isClosing(); };
+    hooks.pump = [] { pumpMessages(); };
+    hooks.progress = [this, barWidth](int n) {
+        ui_->ScanProgress->resize(CableScan::progressWidth(barWidth, n), ui_->ScanProgress->height());
+    };
+    ScanSettings scanSettings;
+    scanSettings.readTimeoutMs = settings_->readTimeoutMs();
     // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
-    PortList::refresh(options_.firstPorts, options_.systemPorts);
-    const int readTimeout = settings_->readTimeoutMs();
-    int found = 0;
-    std::vector<ProbeResult> refused;
-    for (int n = 1; n <= 31 && !activity_.isClosing(); ++n) {
-        pumpMessages();
-        ui_->ScanProgress->resize(barWidth * n / 32, ui_->ScanProgress->height());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const ProbeResult r = PortProbe::probe(n, readTimeout);
-        if (r.outcome == ProbeOutcome::Answered) {
-            found = n;
-            break;
-        }
-        if (r.outcome == ProbeOutcome::Failed && (r.error == EACCES || r.error == EBUSY)) refused.push_back(r);
-    }
-    ui_->ScanProgress->resize(barWidth - 2, ui_->ScanProgress->height());
+    const ScanResult result =
+        CableScan(hooks).run(PortList::forScan(options_.firstPorts, options_.systemPorts), scanSettings);
+    ui_->ScanProgress->resize(CableScan::finalWidth(barWidth), ui_->ScanProgress->height());
 
-    if (found != 0) {
+    if (result.found()) {
         try {
-            openLinkPort(found);
+            openLinkPort(result.port, result.device);
             ui_->ScanProgressBar->setVisible(false);
             ui_->LabelScan->setVisible(false);
             ui_->sbScanPort->setVisible(false);
@@ -475,22 +470,23 @@ void MainWindow::scanForCable()
             ui_->sbScanPort->setEnabled(true);
             showError(QString::fromStdString(e.what()), ui_->sbScanPort);
         }
-    } else if (!activity_.isClosing()) {
+    } else if (!result.stopped) {
         ui_->sbScanPort->setEnabled(true);
         QString text = commonText(CommonString::LinkLineNotFound);
         // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
+        const std::vector<ProbeResult> refused = result.refused();
         if (!refused.empty()) text += QLatin1Char('\n') + refusedPortHint(refused.front());
         showMessage(text, ui_->sbScanPort, 3000);
     }
 }
 
-void MainWindow::openLinkPort(int slot)
+void MainWindow::openLinkPort(int number, const std::string& device)
 {
     receiveThread_->setPaused(true);
     const int readTimeout = settings_->readTimeoutMs();
     try {
-        if (options_.linkSetUp) options_.linkSetUp(port_, slot, readTimeout);
-        else LinkSetup::open(port_, slot, readTimeout);
+        if (options_.linkSetUp) options_.linkSetUp(port_, number, device, readTimeout);
+        else LinkSetup::open(port_, number, device, readTimeout);
     } catch (...) {
         // A port left open here would hold the device locked by this very program: every Retry
         // would then find it "in use". The receive thread stays paused over the closed port.

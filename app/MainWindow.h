@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     void setUpControls();
     void recordToControls();
     void controlsToRecord();
-    void openLinkPort(int slot);
+    void openLinkPort(int number, const std::string& device);
     void showMessage(const QString& text, QWidget* at, int milliseconds);
     QString commonText(CommonString id) const;
     QString refusedPortHint(const ProbeResult& r) const;

@@ -11,7 +11,6 @@
 
 #include "link/SerialPort.h"
 #include "link/LinkSetup.h"
-#include "link/PortSlots.h"
 #include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
 
@@ -46,10 +45,9 @@ int main(int argc, char** argv)
     }
     {
         VirtualUnit unit(UnitType::Razo);
-        PortSlots::set({unit.devicePath()});
         SerialPort port;
         ReceiveThread reader(port, [] {});
-        LinkSetup::open(port, 1, 1000);
+        LinkSetup::open(port, 1, unit.devicePath(), 1000);
         reader.setPaused(false);
         unit.waitForRecords(2, std::chrono::seconds(10));
         const auto records = unit.recordsSent();

@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "lang/LanguageFile.h"
+#include "link/CableScan.h"
 #include "link/LinkSetup.h"
-#include "link/PortProbe.h"
-#include "link/PortSlots.h"
+#include "link/PortNumbers.h"
 #include "link/SystemPorts.h"
 
 namespace gyvar {
@@ -35,17 +35,18 @@ UnitLink::~UnitLink()
     reader_.reset();
 }
 
-LinkFailure UnitLink::connect(const std::vector<std::string>& slots, int readTimeoutMs)
+LinkFailure UnitLink::connect(const std::vector<std::string>& devices, int readTimeoutMs)
 {
-    PortSlots::set(slots);
-    const int count = PortSlots::count();
-    int found = 0;
-    std::string why;  // about the first port that could not be used
-    for (int n = 1; n <= count && found == 0; ++n) {
-        const ProbeResult r = PortProbe::probe(n, readTimeoutMs);
-        if (r.outcome == ProbeOutcome::Answered) {
-            found = n;
-        } else if (r.outcome == ProbeOutcome::Failed && why.empty()) {
+    const PortNumbers ports(devices);
+    // No window to keep alive and no bar to watch: no hooks, no pause between ports.
+    ScanSettings settings;
+    settings.readTimeoutMs = readTimeoutMs;
+    settings.pause = std::chrono::milliseconds(0);
+    const ScanResult scan = CableScan({}).run(ports, settings);
+    if (!scan.found()) {
+        std::string why;  // about the first port that could not be used
+        if (!scan.failures.empty()) {
+            const ProbeResult& r = scan.failures.front();
             if (r.error == EACCES) {
                 why = replaceArg(language_.commonString(CommonString::PortNoPermission), r.device);
             } else if (r.error == EBUSY) {
@@ -58,17 +59,16 @@ LinkFailure UnitLink::connect(const std::vector<std::string>& slots, int readTim
                 why = r.device + ": " + r.message;
             }
         }
-    }
-    if (found == 0) {
         std::string text = language_.commonString(CommonString::LinkLineNotFound);
-        if (count == 0) text += " No serial port to try.";
+        if (ports.count() == 0) text += " No serial port to try.";
         if (!why.empty()) text += " " + why;
         return {true, text};
     }
-    device_ = PortSlots::device(found);
+    device_ = scan.device;
     try {
         reader_->setPaused(true);
-        if (!LinkSetup::open(port_, found, readTimeoutMs)) return {true, device_ + ": the cable was pulled."};
+        if (!LinkSetup::open(port_, scan.port, scan.device, readTimeoutMs))
+            return {true, device_ + ": the cable was pulled."};
         reader_->setPaused(false);
     } catch (const std::exception& e) {
         return {true, device_ + ": " + e.what()};

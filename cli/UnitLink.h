@@ -33,9 +33,9 @@ public:
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
 
-    // Tries `slots` in order (at most 31) as the window's scan does, sets up the port that answers
-    // and waits for the unit's first complete record.
-    LinkFailure connect(const std::vector<std::string>& slots, int readTimeoutMs);
+    // Tries `devices` in order as port numbers 1 to 31, as the window's scan does, sets up the port
+    // that answers and waits for the unit's first complete record.
+    LinkFailure connect(const std::vector<std::string>& devices, int readTimeoutMs);
     const std::string& device() const { return device_; }
     // The last complete record (after Connect: the first one).
     UnitRecord record() const;

@@ -2,9 +2,9 @@
 
 namespace gyvar {
 
-bool LinkSetup::open(SerialPort& port, int slot, int readTimeoutMs)
+bool LinkSetup::open(SerialPort& port, int number, const std::string& device, int readTimeoutMs)
 {
-    port.setPort(slot);
+    port.setPort(number, device);
     port.setBaudRate(kBaudRate);
     port.setBinary(true);
     port.setParity(0);

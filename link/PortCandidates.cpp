@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "link/PortSlots.h"
+#include "link/PortNumbers.h"
 
 namespace gyvar {
 namespace {
@@ -89,7 +89,7 @@ std::vector<std::string> PortCandidates::compose(const std::vector<std::string>&
         if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
         seen.push_back(id);
         out.push_back(c);
-        if (out.size() == static_cast<std::size_t>(PortSlots::kMaxSlots)) break;
+        if (out.size() == static_cast<std::size_t>(PortNumbers::kCount)) break;
     }
     return out;
 }

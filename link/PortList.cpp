@@ -5,8 +5,7 @@
 #include <QSerialPortInfo>
 
 #include "link/PortCandidates.h"
-#include "link/PortSlots.h"
-#include "link/SerialBackend.h"
+#include "link/SystemPorts.h"
 
 namespace gyvar {
 
@@ -20,19 +19,18 @@ std::vector<std::string> PortList::listSystemPorts()
 {
     // Where ports are numbered (COM1..COM31) the scan tries them all in number order, listed or not:
     // a USB adapter's driver may not report itself to the toolkit's list.
-    std::vector<std::string> out = numberedPorts();
+    std::vector<std::string> out = SystemPorts::numbered();
     if (!out.empty()) return out;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const auto& info : ports) out.push_back(info.systemLocation().toStdString());
     return out;
 }
 
-std::vector<std::string> PortList::refresh(const std::vector<std::string>& firstPorts, bool systemPorts)
+PortNumbers PortList::forScan(const std::vector<std::string>& firstPorts, bool systemPorts)
 {
     const char* env = std::getenv("GYVAR_PORTS");
-    auto list = compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{});
-    PortSlots::set(list);
-    return list;
+    return PortNumbers(
+        compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{}));
 }
 
 } // namespace gyvar

@@ -1,20 +1,23 @@
 #pragma once
-// The devices behind the port numbers 1..31 on a system without COM names: the devices the pilot
-// named (--port, then GYVAR_PORTS), then the system's serial ports with the USB adapters first.
-// Listing opens nothing; it is taken afresh at every scan.
+// Which device each port number 1..31 stands for in the window's scan: on a system without COM
+// names the devices the pilot named (--port, then GYVAR_PORTS), then the system's serial ports with
+// the USB adapters first; with COM names, the named devices and then COM1 onwards. Listing opens
+// nothing; the window takes it afresh at every scan, so a cable plugged in since is found.
 
 #include <string>
 #include <vector>
+
+#include "link/PortNumbers.h"
 
 namespace gyvar {
 
 class PortList {
 public:
-    // Builds the list and puts it into PortSlots; returns it (slot 1 first). Without
-    // `systemPorts` only the named devices are tried (tests, and pilots who name their cable).
-    static std::vector<std::string> refresh(const std::vector<std::string>& firstPorts, bool systemPorts = true);
+    // The numbers for a scan starting now. Without `systemPorts` only the named devices are tried
+    // (tests, and pilots who name their cable).
+    static PortNumbers forScan(const std::vector<std::string>& firstPorts, bool systemPorts = true);
 
-    // The pure rule behind Refresh: `firstPorts`, then the colon-separated `environment`, then
+    // The pure rule behind forScan: `firstPorts`, then the colon-separated `environment`, then
     // `systemPorts` ordered with ttyUSB*/ttyACM* first and the rest by name (numbers counted as
     // numbers); empty entries and repeats (the same file under two names included) dropped; 31 at most.
     static std::vector<std::string> compose(const std::vector<std::string>& firstPorts,

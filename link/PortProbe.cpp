@@ -7,32 +7,31 @@
 
 namespace gyvar {
 
-ProbeResult PortProbe::probe(int slot, int readTimeoutMs) noexcept
+ProbeResult PortProbe::probe(int port, const std::string& device, int readTimeoutMs) noexcept
 {
     ProbeResult result;
+    result.device = device;
     try {
-        SerialPort port;
+        SerialPort serial;
         try {
-            port.setPort(slot);
+            serial.setPort(port, device);
         } catch (const SerialPortError& e) {
-            result.error = port.lastOpenError();
-            result.device = port.device();
+            result.error = serial.lastOpenError();
             result.message = e.what();
             return result;
         }
-        result.device = port.device();
         const int waitMs = readTimeoutMs < 1 ? 1 : readTimeoutMs;
-        port.setReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs));
-        port.setWriteTimeouts(0, 0);
+        serial.setReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs));
+        serial.setWriteTimeouts(0, 0);
 
         // What the port gathered before the probe cannot answer it: a unit left streaming by an
         // earlier program may have filled the buffer with records.
-        port.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
-        port.purge();
+        serial.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
+        serial.purge();
 
         result.outcome = ProbeOutcome::NotAnswered;
         const std::uint8_t probe[] = {0xFA, 0x44};
-        if (port.write(probe, 2) != 2) return result;
+        if (serial.write(probe, 2) != 2) return result;
 
         std::size_t seen = 0;
         std::uint8_t b = 0;
@@ -42,7 +41,7 @@ ProbeResult PortProbe::probe(int slot, int readTimeoutMs) noexcept
         const auto window = std::max(kAnswerWindow, std::chrono::milliseconds(waitMs));
         std::chrono::steady_clock::time_point end{};
         while (seen < kMaxBytes && (seen == 0 || std::chrono::steady_clock::now() < end)) {
-            if (port.read(&b, 1) != 1) break;
+            if (serial.read(&b, 1) != 1) break;
             if (seen++ == 0) end = std::chrono::steady_clock::now() + window;
             if (b == kAnswerByte) {
                 result.outcome = ProbeOutcome::Answered;

@@ -1,13 +1,12 @@
 #pragma once
-// Probing one port as the scan does: open it on its own (the link port is not involved), drop what
-// it had received before, send the probe 0xFA 0x44, and read byte by byte while bytes keep coming;
-// an answer holds 0x2D. The answer may take "ReadTimeout" to begin and then has about a second, or
-// "ReadTimeout" where longer, to arrive in full: a port that keeps talking without 0x2D is given up
-// then, or after 1024 bytes
-// (a unit that still streams from an earlier connection answers only after the record in flight,
-// 513 bytes). Never throws: a port that
-// fails in any way is reported as failed, with the reason, so the scan can tell the pilot about a
-// missing permission or a port another program holds.
+// Probing one port as the scan does: open the device it is given on its own (the link port is not
+// involved), drop what it had received before, send the probe 0xFA 0x44, and read byte by byte
+// while bytes keep coming; an answer holds 0x2D. The answer may take "ReadTimeout" to begin and
+// then has about a second, or "ReadTimeout" where longer, to arrive in full: a port that keeps
+// talking without 0x2D is given up then, or after 1024 bytes (a unit that still streams from an
+// earlier connection answers only after the record in flight, 513 bytes). Never throws: a port
+// that fails in any way is reported as failed, with the reason, so the scan can tell the pilot
+// about a missing permission or a port another program holds.
 
 #include <chrono>
 #include <cstddef>
@@ -24,7 +23,7 @@ enum class ProbeOutcome {
 struct ProbeResult {
     ProbeOutcome outcome = ProbeOutcome::Failed;
     int error = 0;        // errno of a failed open (EACCES: no permission, EBUSY: held elsewhere), else 0
-    std::string device;   // the device behind the slot, empty when the slot holds none
+    std::string device;   // the device probed, empty when the port number holds none
     std::string message;  // the serial layer's message of a failure
 };
 
@@ -34,8 +33,9 @@ public:
     static constexpr std::size_t kMaxBytes = 1024;
     static constexpr std::chrono::milliseconds kAnswerWindow{1000};  // after the first byte, at least
 
-    // `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
-    static ProbeResult probe(int slot, int readTimeoutMs) noexcept;
+    // Probes port number `port`, which stands for `device` (an empty device fails as a missing
+    // one). `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
+    static ProbeResult probe(int port, const std::string& device, int readTimeoutMs) noexcept;
 };
 
 } // namespace gyvar

@@ -95,9 +95,4 @@ public:
 // Defined by the platform file chosen at build time.
 std::unique_ptr<SerialBackend> makeSerialBackend();
 
-// The names behind the port numbers 1..31 where the system numbers its serial ports ("COM1" to
-// "COM31" on Windows), in number order; empty where it does not (the slots then hold the devices
-// the program lists itself).
-std::vector<std::string> numberedPorts();
-
 } // namespace gyvar

@@ -393,9 +393,6 @@ private:
 
 } // namespace
 
-// Serial devices here have names, not numbers: the slots are filled from the system's list.
-std::vector<std::string> numberedPorts() { return {}; }
-
 std::unique_ptr<SerialBackend> makeSerialBackend() { return std::make_unique<SerialBackendPosix>(); }
 
 } // namespace gyvar

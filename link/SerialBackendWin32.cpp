@@ -490,11 +490,4 @@ bool SerialBackendWin32Errors::isRemoval(unsigned long e)
 
 std::unique_ptr<SerialBackend> makeSerialBackend() { return std::make_unique<SerialBackendWin32>(); }
 
-std::vector<std::string> numberedPorts()
-{
-    std::vector<std::string> names;
-    for (int n = 1; n <= 31; ++n) names.push_back("COM" + std::to_string(n));
-    return names;
-}
-
 } // namespace gyvar

@@ -1,8 +1,7 @@
 #include "link/SerialPort.h"
 
 #include <cerrno>
-
-#include "link/PortSlots.h"
+#include <utility>
 
 namespace gyvar {
 
@@ -29,7 +28,6 @@ void SerialPort::setOpen(bool on)
 void SerialPort::open()
 {
     if (port_ == 0) throw SerialPortError("CComPort: no port index!");
-    device_ = PortSlots::device(port_);
     if (device_.empty()) {
         lastOpenError_ = ENOENT;
         throw SerialPortError("CComPort: open failed!", ENOENT);
@@ -55,10 +53,11 @@ void SerialPort::open()
     lost_ = false;
 }
 
-void SerialPort::setPort(int n)
+void SerialPort::setPort(int n, std::string device)
 {
     setOpen(false);
     port_ = n;
+    device_ = std::move(device);
     setOpen(true);
 }
 

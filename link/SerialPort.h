@@ -1,9 +1,10 @@
 #pragma once
-// The link cable's port as the link code sees it: opened by slot number, with line settings,
-// time-outs, purge and byte reads and writes. Settings are cached so that the scan and the link
-// set-up may set them again and again without a system call each. Failures throw SerialPortError
-// with the exact message the pilot sees; a removed device is not a failure but the lost flag and a
-// result of -1, so the link code can tell a pulled cable from a fault.
+// The link cable's port as the link code sees it, or a port the scan tries for a moment: opened by
+// port number and the device behind it, with line settings, time-outs, purge and byte reads and
+// writes. Settings are cached so that the scan and the link set-up may set them again and again
+// without a system call each. Failures throw SerialPortError with the exact message the pilot
+// sees; a removed device is not a failure but the lost flag and a result of -1, so the link code
+// can tell a pulled cable from a fault.
 //
 // Not locked: the receive thread and the window thread take turns (the window pauses the thread
 // before it touches the port). isLost() may be read from any thread.
@@ -30,8 +31,10 @@ public:
     void setOpen(bool on);
     bool isOpen() const { return active_.load(); }
 
-    // Closes, takes the new number, opens again: setting a port always (re)opens it.
-    void setPort(int n);
+    // Closes, takes the port number and the device behind it (PortNumbers::device(n)), opens
+    // again: setting a port always (re)opens it. Number 0 means none; an empty device is a number
+    // that holds no port, and fails to open as a missing device does.
+    void setPort(int n, std::string device);
     int port() const { return port_; }
 
     void setBaudRate(std::uint32_t rate);
@@ -69,7 +72,7 @@ public:
 
     // Why the last open failed (errno: ENOENT, EACCES, EBUSY, ...); 0 after a successful open.
     int lastOpenError() const { return lastOpenError_; }
-    // The device path the last open tried, empty when the slot held none.
+    // The device of the port number, as given to setPort: the one the last open tried.
     const std::string& device() const { return device_; }
 
     // Calls into the operating system so far (a cached setter adds none).

@@ -15,7 +15,7 @@
 namespace gyvar {
 
 struct SerialPortInfo {
-    std::string device;       // what the port slots hold: a path, or "COM3"
+    std::string device;       // what a port number stands for: a path, or "COM3"
     std::string vendorId;     // USB ids as four hex digits, empty when not a USB adapter or unknown
     std::string productId;
     std::string description;  // the adapter's own words (manufacturer and product), when known
@@ -30,6 +30,10 @@ public:
     // The name of a program (with its process id) that has `device` open, or empty when none can
     // be found. Only used to tell the pilot who holds the cable.
     static std::string holder(const std::string& device);
+    // The names behind the port numbers 1..31 where the system numbers its serial ports ("COM1" to
+    // "COM31" on Windows), in number order; empty where it does not, and the scan numbers the
+    // devices it lists itself.
+    static std::vector<std::string> numbered();
 };
 
 } // namespace gyvar

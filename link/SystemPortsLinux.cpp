@@ -78,6 +78,9 @@ std::vector<SerialPortInfo> SystemPorts::list()
     return out;
 }
 
+// Serial devices here have names, not numbers: the scan numbers the ones it lists itself.
+std::vector<std::string> SystemPorts::numbered() { return {}; }
+
 std::string SystemPorts::holder(const std::string& device)
 {
     // Every process's open files are listed under /proc; where there is no /proc, nobody is found.

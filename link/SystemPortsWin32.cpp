@@ -1,6 +1,6 @@
-// The system's serial devices on Windows: the slots COM1 to COM31 the unit's tool always tried.
+// The system's serial devices on Windows: the port names COM1 to COM31, which the scan tries by number.
 
-#include "link/PortSlots.h"
+#include "link/PortNumbers.h"
 #include "link/SystemPorts.h"
 
 namespace gyvar {
@@ -15,10 +15,17 @@ SerialPortInfo SystemPorts::describe(const std::string& device)
 // Windows offers no portable way to learn which program holds a COM port.
 std::string SystemPorts::holder(const std::string& /*device*/) { return {}; }
 
+std::vector<std::string> SystemPorts::numbered()
+{
+    std::vector<std::string> names;
+    for (int n = 1; n <= PortNumbers::kCount; ++n) names.push_back("COM" + std::to_string(n));
+    return names;
+}
+
 std::vector<SerialPortInfo> SystemPorts::list()
 {
     std::vector<SerialPortInfo> out;
-    for (int n = 1; n <= PortSlots::kMaxSlots; ++n) out.push_back(describe("COM" + std::to_string(n)));
+    for (const std::string& name : numbered()) out.push_back(describe(name));
     return out;
 }
 

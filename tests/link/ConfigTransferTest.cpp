@@ -8,7 +8,6 @@
 
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
-#include "link/PortSlots.h"
 #include "link/PtyPair.h"
 #include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
@@ -56,9 +55,8 @@ protected:
 
     void SetUp() override
     {
-        PortSlots::set({unit.devicePath()});
         reader = std::make_unique<ReceiveThread>(port, [] {});
-        ASSERT_TRUE(LinkSetup::open(port, 1, kReadTimeoutMs));
+        ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs));
         reader->setPaused(false);
         ASSERT_TRUE(unit.waitForRecords(1, 10s));
         hooks.busy = [this](bool on) { busyLog.push_back(on); };
@@ -75,7 +73,6 @@ protected:
     void TearDown() override
     {
         reader.reset();
-        PortSlots::set({});
     }
 
     TransferResult save(const Bytes& pairs) { return ConfigTransfer(port, hooks).run(pairs, settings); }
@@ -222,9 +219,8 @@ TEST_F(TransferTest, SerialFailureReachesTheCallerAfterTheCleanUp)
 TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
 {
     test::PtyPair pty;
-    PortSlots::set({pty.slavePath()});
     SerialPort port;
-    ASSERT_TRUE(LinkSetup::open(port, 1, kReadTimeoutMs));
+    ASSERT_TRUE(LinkSetup::open(port, 1, pty.slavePath(), kReadTimeoutMs));
     ASSERT_EQ(pty.read(2, 10s).size(), 2u);  // the open command
     int resumes = 0;
     TransferHooks hooks;
@@ -246,7 +242,6 @@ TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
     EXPECT_TRUE(ended) << "the save was still blocked after 20 s";
     EXPECT_EQ(run.get(), "CComPort:Write.WriteFile failed!");
     EXPECT_EQ(resumes, 1);
-    PortSlots::set({});
 }
 
 class RazoTransferTest : public TransferTest {

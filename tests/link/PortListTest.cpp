@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "link/PortList.h"
-#include "link/PortSlots.h"
 #include "support/TempDir.h"
 
 using namespace gyvar;
@@ -65,18 +64,16 @@ TEST(PortListTest, SameFileUnderTwoNamesCountsOnce)
     EXPECT_EQ(PortList::compose({link.string()}, "", {real.string()}), Strings{link.string()});
 }
 
-TEST(PortListTest, RefreshFillsTheSlotsWithTheNamedDevicesFirst)
+TEST(PortListTest, ForScanNumbersTheNamedDevicesFirst)
 {
     ::setenv("GYVAR_PORTS", "/dev/gyvar-env-a:/dev/gyvar-env-b", 1);
-    const auto list = PortList::refresh({"/dev/gyvar-first"});
+    const PortNumbers ports = PortList::forScan({"/dev/gyvar-first"});
     ::unsetenv("GYVAR_PORTS");
-    ASSERT_GE(list.size(), 3u);
-    EXPECT_EQ(list[0], "/dev/gyvar-first");
-    EXPECT_EQ(list[1], "/dev/gyvar-env-a");
-    EXPECT_EQ(list[2], "/dev/gyvar-env-b");
-    EXPECT_EQ(PortSlots::devices(), list);
-    EXPECT_EQ(PortSlots::device(1), "/dev/gyvar-first");
-    PortSlots::set({});
+    ASSERT_GE(ports.count(), 3);
+    EXPECT_EQ(ports.device(1), "/dev/gyvar-first");
+    EXPECT_EQ(ports.device(2), "/dev/gyvar-env-a");
+    EXPECT_EQ(ports.device(3), "/dev/gyvar-env-b");
+    EXPECT_EQ(ports.devices().front(), "/dev/gyvar-first");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "link/SerialPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
-#include "link/PortSlots.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
 
@@ -24,17 +23,13 @@ struct ProbeCase {
     ProbeOutcome expected;
 };
 
-class ProbeReplyTest : public ::testing::TestWithParam<ProbeCase> {
-protected:
-    void TearDown() override { PortSlots::set({}); }
-};
+class ProbeReplyTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeReplyTest, Outcome)
 {
     VirtualUnit unit;
     unit.setProbeReply(GetParam().reply);
-    PortSlots::set({unit.devicePath()});
-    const ProbeResult r = PortProbe::probe(1, kReadTimeoutMs);
+    const ProbeResult r = PortProbe::probe(1, unit.devicePath(), kReadTimeoutMs);
     EXPECT_EQ(r.outcome, GetParam().expected);
     EXPECT_EQ(r.device, unit.devicePath());
     EXPECT_EQ(r.error, 0);
@@ -57,40 +52,37 @@ TEST(PortProbeTest, StreamingUnitIsFound)
 {
     VirtualUnit unit;
     unit.startStreaming();
-    PortSlots::set({unit.devicePath()});
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(unit.waitForRecords(static_cast<std::size_t>(i + 1), 10s));
         std::this_thread::sleep_for(std::chrono::milliseconds(60 * i));
-        EXPECT_EQ(PortProbe::probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered) << "probe " << i;
+        EXPECT_EQ(PortProbe::probe(1, unit.devicePath(), kReadTimeoutMs).outcome, ProbeOutcome::Answered)
+            << "probe " << i;
     }
-    PortSlots::set({});
 }
 
 TEST(PortProbeTest, FailuresCarryTheReason)
 {
     VirtualUnit unit;
-    PortSlots::set({"/dev/gyvar-no-such-device", unit.devicePath(), "/dev/null"});
     SerialPort holder;
-    holder.setPort(2);
+    holder.setPort(2, unit.devicePath());
 
-    const ProbeResult missing = PortProbe::probe(1, kReadTimeoutMs);
+    const ProbeResult missing = PortProbe::probe(1, "/dev/gyvar-no-such-device", kReadTimeoutMs);
     EXPECT_EQ(missing.outcome, ProbeOutcome::Failed);
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_EQ(missing.device, "/dev/gyvar-no-such-device");
     EXPECT_EQ(missing.message, "CComPort: open failed!");
 
-    const ProbeResult busy = PortProbe::probe(2, kReadTimeoutMs);
+    const ProbeResult busy = PortProbe::probe(2, unit.devicePath(), kReadTimeoutMs);
     EXPECT_EQ(busy.outcome, ProbeOutcome::Failed);
     EXPECT_EQ(busy.error, EBUSY);
 
-    const ProbeResult notSerial = PortProbe::probe(3, kReadTimeoutMs);
+    const ProbeResult notSerial = PortProbe::probe(3, "/dev/null", kReadTimeoutMs);
     EXPECT_EQ(notSerial.outcome, ProbeOutcome::Failed);
     EXPECT_EQ(notSerial.message, "CComPort:SetActive.GetCommState failed!");
 
-    const ProbeResult empty = PortProbe::probe(4, kReadTimeoutMs);
+    const ProbeResult empty = PortProbe::probe(4, "", kReadTimeoutMs);
     EXPECT_EQ(empty.outcome, ProbeOutcome::Failed);
     EXPECT_TRUE(empty.device.empty());
-    PortSlots::set({});
 }
 
 // An adapter that takes longer than a second to answer, within a "ReadTimeout" of five: its answer
@@ -98,8 +90,7 @@ TEST(PortProbeTest, FailuresCarryTheReason)
 TEST(PortProbeTest, LateAnswerIsReadInFull)
 {
     test::PtyPair pty;
-    PortSlots::set({pty.slavePath()});
-    auto probe = std::async(std::launch::async, [] { return PortProbe::probe(1, 5000); });
+    auto probe = std::async(std::launch::async, [&pty] { return PortProbe::probe(1, pty.slavePath(), 5000); });
     ASSERT_EQ(pty.read(2, 10s), (std::vector<std::uint8_t>{0xFA, 0x44}));
     std::this_thread::sleep_for(1200ms);
     pty.write({'V'});
@@ -107,25 +98,21 @@ TEST(PortProbeTest, LateAnswerIsReadInFull)
     pty.write({'-'});
     ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(probe.get().outcome, ProbeOutcome::Answered);
-    PortSlots::set({});
 }
 
 TEST(PortProbeTest, ProbedPortIsClosedAfterwards)
 {
     VirtualUnit unit;
-    PortSlots::set({unit.devicePath()});
-    ASSERT_EQ(PortProbe::probe(1, kReadTimeoutMs).outcome, ProbeOutcome::Answered);
+    ASSERT_EQ(PortProbe::probe(1, unit.devicePath(), kReadTimeoutMs).outcome, ProbeOutcome::Answered);
     SerialPort again;
-    EXPECT_NO_THROW(again.setPort(1));  // not held by the probe
-    PortSlots::set({});
+    EXPECT_NO_THROW(again.setPort(1, unit.devicePath()));  // not held by the probe
 }
 
 TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
 {
     VirtualUnit unit;
-    PortSlots::set({unit.devicePath()});
     SerialPort port;
-    ASSERT_TRUE(LinkSetup::open(port, 1, kReadTimeoutMs));
+    ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs));
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.baudRate(), 19200u);
     EXPECT_TRUE(port.binary());
@@ -134,7 +121,6 @@ TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
     EXPECT_EQ(port.stopBits(), 0);
     EXPECT_TRUE(unit.waitForStreaming(true, 10s));
     EXPECT_TRUE(unit.waitForRecords(1, 10s));
-    PortSlots::set({});
 }
 
 } // namespace

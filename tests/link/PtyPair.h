@@ -1,6 +1,6 @@
 #pragma once
 // A pseudo-terminal for link tests: the test plays the unit on the master side and the code under
-// test opens the slave path through a port slot.
+// test opens the slave path as the device of a port number.
 
 #include <chrono>
 #include <cstdint>

@@ -5,7 +5,6 @@
 
 #include <termios.h>
 
-#include "link/PortSlots.h"
 #include "link/PtyPair.h"
 #include "link/ReceiveThread.h"
 #include "link/WaitFor.h"
@@ -31,8 +30,7 @@ protected:
     // `readTimeoutMs` is long by default so that a time-out never mixes into what a test looks at.
     void start(std::uint32_t readTimeoutMs = 20000, std::function<void()> tick = {})
     {
-        PortSlots::set({pty.slavePath()});
-        port.setPort(1);
+        port.setPort(1, pty.slavePath());
         port.setReadTimeouts(kMaxTimeout, kMaxTimeout, readTimeoutMs);
         port.setWriteTimeouts(0, 0);
         if (!tick) tick = [this] { ticks.fetch_add(1); };
@@ -42,7 +40,6 @@ protected:
     void TearDown() override
     {
         reader.reset();
-        PortSlots::set({});
     }
 
     // Sends a record and waits until the thread holds it.

@@ -4,7 +4,6 @@
 
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
-#include "link/PortSlots.h"
 #include "link/SaveVerifier.h"
 #include "sim/VirtualUnit.h"
 
@@ -21,19 +20,15 @@ struct VerifyCase {
     SaveCheck::Status expected;
 };
 
-class SaveVerifierTest : public ::testing::TestWithParam<VerifyCase> {
-protected:
-    void TearDown() override { PortSlots::set({}); }
-};
+class SaveVerifierTest : public ::testing::TestWithParam<VerifyCase> {};
 
 TEST_P(SaveVerifierTest, ComparesTheNextRecordWithWhatWasSent)
 {
     VirtualUnit unit(UnitType::Type3A);
     if (GetParam().unit == UnitDoes::RefusesTrim) unit.setRefusedOffset(151);
-    PortSlots::set({unit.devicePath()});
     SerialPort port;
     ReceiveThread reader(port, nullptr);
-    LinkSetup::open(port, 1, 200);
+    LinkSetup::open(port, 1, unit.devicePath(), 200);
     reader.setPaused(false);
     UnitRecord first{};
     ASSERT_TRUE(reader.waitForRecord(0, 10s, first));

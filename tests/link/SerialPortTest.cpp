@@ -9,7 +9,6 @@
 #include <termios.h>
 
 #include "link/SerialPort.h"
-#include "link/PortSlots.h"
 #include "link/PtyPair.h"
 
 using namespace gyvar;
@@ -44,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, ClosedPortTest,
     ::testing::Values(
         ClosedCase{"OpenWithoutNumber", [](SerialPort& p) { p.setOpen(true); }, "CComPort: no port index!"},
-        ClosedCase{"SetPortZero", [](SerialPort& p) { p.setPort(0); }, "CComPort: no port index!"},
+        ClosedCase{"SetPortZero", [](SerialPort& p) { p.setPort(0, "/dev/gyvar-no-such-device"); },
+                   "CComPort: no port index!"},
         ClosedCase{"Baudrate", [](SerialPort& p) { p.setBaudRate(19200); }, "CComPort:not active,SetBaudrate failed!"},
         ClosedCase{"Binary", [](SerialPort& p) { p.setBinary(true); }, "CComPort:not active,SetBinary failed!"},
         ClosedCase{"Parity", [](SerialPort& p) { p.setParity(2); }, "CComPort:not active,SetParity failed!"},
@@ -61,12 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PortTest : public ::testing::Test {
 protected:
-    void SetUp() override { PortSlots::set({pty.slavePath()}); }
-    void TearDown() override { PortSlots::set({}); }
-
     void openLinkStyle(SerialPort& port, std::uint32_t constant = 100)
     {
-        port.setPort(1);
+        port.setPort(1, pty.slavePath());
         port.setReadTimeouts(kMaxTimeout, kMaxTimeout, constant);
         port.setWriteTimeouts(0, 0);
     }
@@ -74,11 +71,11 @@ protected:
     test::PtyPair pty;
 };
 
-TEST_F(PortTest, SlotWithoutDeviceFailsToOpen)
+TEST_F(PortTest, PortNumberWithoutDeviceFailsToOpen)
 {
     SerialPort port;
     try {
-        port.setPort(2);
+        port.setPort(2, "");
         FAIL() << "no exception";
     } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort: open failed!");
@@ -89,19 +86,17 @@ TEST_F(PortTest, SlotWithoutDeviceFailsToOpen)
 
 TEST_F(PortTest, MissingDeviceKeepsTheReason)
 {
-    PortSlots::set({"/dev/gyvar-no-such-device"});
     SerialPort port;
-    EXPECT_THROW(port.setPort(1), SerialPortError);
+    EXPECT_THROW(port.setPort(1, "/dev/gyvar-no-such-device"), SerialPortError);
     EXPECT_EQ(port.lastOpenError(), ENOENT);
     EXPECT_EQ(port.device(), "/dev/gyvar-no-such-device");
 }
 
 TEST_F(PortTest, NotATerminalFailsReadingItsSettingsAndStaysClosed)
 {
-    PortSlots::set({"/dev/null"});
     SerialPort port;
     try {
-        port.setPort(1);
+        port.setPort(1, "/dev/null");
         FAIL() << "no exception";
     } catch (const SerialPortError& e) {
         EXPECT_STREQ(e.what(), "CComPort:SetActive.GetCommState failed!");
@@ -112,12 +107,12 @@ TEST_F(PortTest, NotATerminalFailsReadingItsSettingsAndStaysClosed)
 TEST_F(PortTest, SecondOpenOfTheSameDeviceIsBusy)
 {
     SerialPort first;
-    first.setPort(1);
+    first.setPort(1, pty.slavePath());
     SerialPort second;
-    EXPECT_THROW(second.setPort(1), SerialPortError);
+    EXPECT_THROW(second.setPort(1, pty.slavePath()), SerialPortError);
     EXPECT_EQ(second.lastOpenError(), EBUSY);
     first.setOpen(false);
-    EXPECT_NO_THROW(second.setPort(1));
+    EXPECT_NO_THROW(second.setPort(1, pty.slavePath()));
     EXPECT_EQ(second.lastOpenError(), 0);
 }
 
@@ -135,7 +130,7 @@ class ClosingTest : public PortTest, public ::testing::WithParamInterface<CloseC
 TEST_P(ClosingTest, LeavesTheDeviceFreeForTheNextOpen)
 {
     auto port = std::make_unique<SerialPort>();
-    port->setPort(1);
+    port->setPort(1, pty.slavePath());
     int exclusive = 0;
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_NE(exclusive, 0);  // held: nobody else gets in meanwhile
@@ -143,7 +138,7 @@ TEST_P(ClosingTest, LeavesTheDeviceFreeForTheNextOpen)
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
     SerialPort next;
-    EXPECT_NO_THROW(next.setPort(1));
+    EXPECT_NO_THROW(next.setPort(1, pty.slavePath()));
     EXPECT_EQ(next.lastOpenError(), 0);
 }
 
@@ -153,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Destroyed", [](auto& p) { p.reset(); }},
                       CloseCase{"SetPortElsewhere",
                                 [](auto& p) {
-                                    PortSlots::set({PortSlots::device(1), "/dev/gyvar-no-such-device"});
-                                    EXPECT_THROW(p->setPort(2), SerialPortError);
+                                    EXPECT_THROW(p->setPort(2, "/dev/gyvar-no-such-device"), SerialPortError);
                                 }}),
     [](const ::testing::TestParamInfo<CloseCase>& c) { return std::string(c.param.name); });
 
@@ -172,7 +166,7 @@ TEST_F(PortTest, OpeningSwitchesFlowControlOff)
     ASSERT_NE(t.c_cflag & CRTSCTS, 0u);
 
     SerialPort port;
-    port.setPort(1);
+    port.setPort(1, pty.slavePath());
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
     EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);
@@ -181,7 +175,7 @@ TEST_F(PortTest, OpeningSwitchesFlowControlOff)
 TEST_F(PortTest, OpeningMakesTheLineRawAndFillsTheCache)
 {
     SerialPort port;
-    port.setPort(1);
+    port.setPort(1, pty.slavePath());
     EXPECT_TRUE(port.isOpen());
     EXPECT_FALSE(port.isLost());
     EXPECT_EQ(port.byteSize(), 8);
@@ -196,7 +190,7 @@ TEST_F(PortTest, OpeningMakesTheLineRawAndFillsTheCache)
 TEST_F(PortTest, SettersReachTheLine)
 {
     SerialPort port;
-    port.setPort(1);
+    port.setPort(1, pty.slavePath());
     port.setBaudRate(9600);
     port.setParity(2);
     port.setStopBits(2);
@@ -221,7 +215,7 @@ TEST_F(PortTest, SettersReachTheLine)
 TEST_F(PortTest, RefusedSettingThrowsAndKeepsTheCache)
 {
     SerialPort port;
-    port.setPort(1);
+    port.setPort(1, pty.slavePath());
     const auto before = port.baudRate();
     try {
         port.setBaudRate(12345);
@@ -241,7 +235,7 @@ TEST_F(PortTest, RefusedSettingThrowsAndKeepsTheCache)
 TEST_F(PortTest, CachedSettingMakesNoSystemCall)
 {
     SerialPort port;
-    port.setPort(1);
+    port.setPort(1, pty.slavePath());
     port.setBaudRate(19200);
     port.setBinary(true);
     port.setParity(0);
@@ -347,14 +341,13 @@ TEST_F(PortTest, RemovalBeforeWriteGivesMinusOneAndLost)
 TEST_F(PortTest, ReopeningClearsLost)
 {
     test::PtyPair other;
-    PortSlots::set({pty.slavePath(), other.slavePath()});
     SerialPort port;
     openLinkStyle(port);
     pty.unplug();
     std::uint8_t b = 0;
     EXPECT_EQ(port.read(&b, 1), -1);
     ASSERT_TRUE(port.isLost());
-    port.setPort(2);
+    port.setPort(2, other.slavePath());
     EXPECT_FALSE(port.isLost());
 }
 

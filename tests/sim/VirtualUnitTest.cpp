@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "link/SerialPort.h"
-#include "link/PortSlots.h"
 #include "link/StreamDecoder.h"
 #include "sim/VirtualUnit.h"
 
@@ -16,15 +15,13 @@ class VirtualUnitTest : public ::testing::Test {
 protected:
     void open(VirtualUnit& u)
     {
-        PortSlots::set({u.devicePath()});
-        port.setPort(1);
+        port.setPort(1, u.devicePath());
         port.setReadTimeouts(kMaxTimeout, kMaxTimeout, 200);
         port.setWriteTimeouts(0, 0);
     }
     void TearDown() override
     {
         port.setOpen(false);
-        PortSlots::set({});
     }
     void send(const Bytes& bytes) { ASSERT_EQ(port.write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
 

@@ -599,14 +599,14 @@ TEST_F(FaultsWindowTest, PortThatFailsItsSetUpAfterAnsweringLeavesRetry)
 TEST_F(FaultsWindowTest, SetUpThatFailsAfterThePortOpenedClosesItAndRetryConnects)
 {
     int failures = 1;
-    linkSetUp = [&](SerialPort& port, int slot, int readTimeoutMs) {
+    linkSetUp = [&](SerialPort& port, int number, const std::string& device, int readTimeoutMs) {
         if (failures > 0) {
             // Opened, and the first line setting is refused: the unit was sent nothing yet.
             --failures;
-            port.setPort(slot);
+            port.setPort(number, device);
             throw SerialPortError("CComPort:SetActive.SetCommState failed!", EINVAL);
         }
-        return LinkSetup::open(port, slot, readTimeoutMs);
+        return LinkSetup::open(port, number, device, readTimeoutMs);
     };
     VirtualUnit unit(UnitType::Type3D);
     makeWindow({unit.devicePath()});

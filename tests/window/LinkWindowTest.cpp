@@ -29,7 +29,6 @@
 
 #include "config/ParamTable.h"
 #include "link/SerialPort.h"
-#include "link/PortSlots.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
 
@@ -310,9 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, NotTheCable,
 TEST_F(LinkWindowTest, PortHeldByAnotherProgramIsNamedInTheNotFoundMessage)
 {
     test::PtyPair pty;
-    PortSlots::set({pty.slavePath()});
     SerialPort holder;
-    holder.setPort(1);
+    holder.setPort(1, pty.slavePath());
     ASSERT_TRUE(holder.isOpen());
 
     makeWindow({pty.slavePath()});

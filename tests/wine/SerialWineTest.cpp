@@ -46,7 +46,7 @@ protected:
 
 TEST_F(PortTest, OpensByNumberAsComNAndCloses)
 {
-    port.setPort(unit.com());
+    port.setPort(unit.com(), unit.portName());
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.device(), unit.portName());
 
@@ -56,7 +56,7 @@ TEST_F(PortTest, OpensByNumberAsComNAndCloses)
     SerialPort second;
     if (!RemoteUnit::underWine()) {
         try {
-            second.setPort(unit.com());
+            second.setPort(unit.com(), unit.portName());
             ADD_FAILURE() << "a second open of " << unit.portName() << " succeeded";
         } catch (const SerialPortError& e) {
             EXPECT_STREQ(e.what(), "CComPort: open failed!");
@@ -67,13 +67,13 @@ TEST_F(PortTest, OpensByNumberAsComNAndCloses)
     port.setOpen(false);
     EXPECT_FALSE(port.isOpen());
     // Closing gave the port back.
-    second.setPort(unit.com());
+    second.setPort(unit.com(), unit.portName());
     EXPECT_TRUE(second.isOpen());
 }
 
 TEST_F(PortTest, WriteReachesTheUnit)
 {
-    port.setPort(unit.com());
+    port.setPort(unit.com(), unit.portName());
     const Bytes bytes{0x00, 0x11, 0x7F, 0x80, 0xFF};
     EXPECT_EQ(port.write(bytes.data(), static_cast<int>(bytes.size())), 5);
     ASSERT_TRUE(unit.waitForReceived(5, 10s));
@@ -89,7 +89,7 @@ class LineSpeedTest : public PortTest, public ::testing::WithParamInterface<std:
 TEST_P(LineSpeedTest, ReachesTheLineAndReadsBack)
 {
     const std::uint32_t baud = GetParam();
-    port.setPort(unit.com());
+    port.setPort(unit.com(), unit.portName());
     port.setBaudRate(baud);
     port.setBinary(true);
     port.setParity(0);
@@ -100,7 +100,7 @@ TEST_P(LineSpeedTest, ReachesTheLineAndReadsBack)
     // A fresh open fills the cache from the port's settings as they now are.
     port.setOpen(false);
     SerialPort again;
-    again.setPort(unit.com());
+    again.setPort(unit.com(), unit.portName());
     EXPECT_EQ(again.baudRate(), baud);
     EXPECT_EQ(again.byteSize(), 8);
     EXPECT_EQ(again.parity(), 0);
@@ -126,7 +126,7 @@ class ReadTimeoutTest : public PortTest, public ::testing::WithParamInterface<Ti
 TEST_P(ReadTimeoutTest, ReadsAsTheModeSays)
 {
     const TimeoutCase& c = GetParam();
-    port.setPort(unit.com());
+    port.setPort(unit.com(), unit.portName());
     port.setReadTimeouts(c.interval, c.multiplier, c.constant);
     port.setWriteTimeouts(0, 0);
     if (!c.sent.empty()) {
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PortTest, InterruptedReadReturnsWithinItsSlice)
 {
-    port.setPort(unit.com());
+    port.setPort(unit.com(), unit.portName());
     port.setReadTimeouts(0, 0, 20000);
     std::atomic<bool> stop{false};
     std::thread interrupter([&stop] {
@@ -186,7 +186,7 @@ TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
 {
     // Wine reports the pseudo-terminal's hang-up (EIO) through ReadFile as a failure whose code
     // the backend counts among the USB removal errors; a Windows driver answers with its own.
-    ASSERT_TRUE(LinkSetup::open(port, unit.com(), kReadTimeoutMs));
+    ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     ASSERT_TRUE(unit.waitForStreaming(true, 10s));
     unit.unplug();
     Bytes buffer(16);
@@ -206,7 +206,7 @@ TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
 TEST_F(PortTest, PulledCableSeenByTheReceiveThread)
 {
     ReceiveThread reader(port, [] {});
-    ASSERT_TRUE(LinkSetup::open(port, unit.com(), kReadTimeoutMs));
+    ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     reader.setPaused(false);
     ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
     unit.unplug();
@@ -229,14 +229,14 @@ TEST_P(ProbeTest, AnswerHoldsTheDash)
 {
     unit.setProbeReply(GetParam().reply);
     const auto start = Clock::now();
-    const ProbeResult r = PortProbe::probe(unit.com(), kReadTimeoutMs);
+    const ProbeResult r = PortProbe::probe(unit.com(), unit.portName(), kReadTimeoutMs);
     EXPECT_EQ(r.outcome, GetParam().expected) << r.message;
     EXPECT_EQ(r.device, unit.portName());
     // A flooding port is given up after a second or so.
     EXPECT_LT(since(start), 10s);
     // The probe closed its port: the link can open it.
     SerialPort port;
-    port.setPort(unit.com());
+    port.setPort(unit.com(), unit.portName());
     EXPECT_TRUE(port.isOpen());
 }
 
@@ -275,7 +275,7 @@ TEST_P(LoadSaveTest, UnitTakesEveryByte)
     if (c.rxTxMode == 1) unit.setEchoHandshake(true);
 
     ReceiveThread reader(port, [] {});
-    ASSERT_TRUE(LinkSetup::open(port, unit.com(), kReadTimeoutMs));
+    ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     reader.setPaused(false);
     ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
 
