@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QThread>
@@ -42,31 +41,18 @@
 #include "skin/SkinFrame.h"
 #include "skin/ImageControl.h"
 #include "ui/MessagePopup.h"
+#include "ui/QuietUpdates.h"
 #include "ui_mainwindow.h"
 
 namespace gyvar {
 
 namespace {
 
-// Sets a widget property only when it changes, so an idle pass over a window that is already up to
-// date touches nothing and wakes nothing.
-void setVisibleIfChanged(QWidget* w, bool on)
-{
-    if (w->isVisibleTo(w->parentWidget()) != on) w->setVisible(on);
-}
-void setEnabledIfChanged(QWidget* w, bool on)
-{
-    if (w->isEnabled() != on) w->setEnabled(on);
-}
-template <typename T>
-void setTextIfChanged(T* w, const QString& text)
-{
-    if (w->text() != text) w->setText(text);
-}
-
 void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 } // namespace
+
+// ---- Making and closing the window --------------------------------------------------------------
 
 MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     : QWidget(parent),
@@ -77,7 +63,7 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
           if (isVisible()) QTimer::singleShot(0, this, &QWidget::close);
       })
 {
-    // 1. The window and its controls.
+    // The window and its controls.
     ui_->setupUi(this);
     // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
     // the pages.
@@ -108,13 +94,10 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     openDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
     openDialog_->setMustExist(true);
 
-    // 2. Status texts stay empty until the language is known.
-    statusTexts_.fill(QString());
-
-    // 3. The settings file: beside the program, else the pilot's own, else the system's.
+    // The settings file: beside the program, else the pilot's own, else the system's.
     settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
 
-    // 4. The language file, found the same way (beside the program, then the data folders) and
+    // The language file, found the same way (beside the program, then the data folders) and
     // applied to this window. Without one the built-in English texts stay.
     const auto languageCandidates =
         FileLookup::languageCandidates(options_.executable, settings_->language(), options_.folders);
@@ -126,13 +109,10 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     for (const auto& note : settings_->notes()) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
     for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
 
-    // 5. and 6. The link port stays closed until a scan finds the cable; the receive thread starts
-    // paused.
+    // The link port stays closed until a scan finds the cable; the receive thread starts paused.
     receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
 
-    // 7. DataLock is a member: it exists from here on.
-
-    // 8. The status texts, one per link state.
+    // The status bar's words for each link state, in the language just read.
     const auto setStatusText = [this](LinkState state, CommonString id) {
         statusTexts_[static_cast<std::size_t>(state)] = commonText(id);
     };
@@ -141,14 +121,13 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     setStatusText(LinkState::Connecting, CommonString::Connecting);
     setStatusText(LinkState::NoAdapter, CommonString::NoAdapter);
 
-    // 9. The frame's own close and minimise buttons.
     // The window's size is fixed by now, so the frame is laid out once, here; it also drags the
     // window by its surface.
     skin_ = new SkinFrame(this);
     connect(ui_->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
     connect(ui_->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
 
-    // 10. to 12.
+    // The pages stay hidden until the pilot loads a record; the sixth is for one unit type only.
     awaitingLoad_ = true;
     ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
 
@@ -192,7 +171,8 @@ void MainWindow::setUpControls()
 
     ui_->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
 
-    (void)settings_->port();  // read as the program always did; the scan finds the port
+    // The settings name a port, but the cable is wherever the scan finds it.
+    (void)settings_->port();
 
     {
         DataLockHolder hold(recordLock_);
@@ -204,6 +184,42 @@ void MainWindow::setUpControls()
     // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &MainWindow::onIdle);
+}
+
+void MainWindow::setUpUndo()
+{
+    const QList<QSlider*> all = findChildren<QSlider*>();
+    sliders_.assign(all.begin(), all.end());
+    {
+        DataLockHolder hold(recordLock_);
+        history_ = EditHistory(editRecord_);
+    }
+    // Application-wide: right after Load or Import the message popup is the active window, and
+    // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
+    const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redoEdit);
+}
+
+void MainWindow::setUpSafeguards()
+{
+    equalDeviceHint_ = ui_->EqualDevice->toolTip();
+    saveCheckTimer_ = new QTimer(this);
+    saveCheckTimer_->setObjectName(QStringLiteral("SaveCheckTimer"));
+    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
+    saveCheckTimer_->setInterval(20);
+    connect(saveCheckTimer_, &QTimer::timeout, this, &MainWindow::onSaveCheckTick);
+}
+
+void MainWindow::setMessagePopup(MessagePopup* box)
+{
+    messagePopup_ = box;
+    if (messagePopup_) messagePopup_->followOwner(this);
 }
 
 bool MainWindow::event(QEvent* e)
@@ -234,13 +250,39 @@ void MainWindow::handleInstanceMessage(int message)
     activateWindow();
 }
 
-void MainWindow::setMessagePopup(MessagePopup* box)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
-    messagePopup_ = box;
-    if (messagePopup_) messagePopup_->followOwner(this);
+    // A save, scan or slide-in pumps messages, and the window may delete itself on closing: it
+    // must outlive them. The scan stops at its next port, the others end on their own; the window
+    // closes right after the last of them.
+    if (!activity_.requestClose()) {
+        e->ignore();
+        return;
+    }
+    stopSaveCheck();
+    keepUnsavedEdits();
+    QWidget::closeEvent(e);
 }
 
+// ---- Messages to the pilot ----------------------------------------------------------------------
+
 QString MainWindow::commonText(CommonString id) const { return QString::fromStdString(language_->commonString(id)); }
+
+void MainWindow::showMessage(const QString& text, QWidget* at, int milliseconds)
+{
+    if (!messagePopup_) return;
+    messagePopup_->showText(text);
+    messagePopup_->pointAt(at);
+    messagePopup_->showFor(milliseconds);
+}
+
+void MainWindow::showError(const QString& text, QWidget* at)
+{
+    // An error stays until the pilot dismisses it: the timer of a message shown just before must
+    // not take it away.
+    if (messagePopup_) messagePopup_->autoHideTimer()->stop();
+    showMessage(text, at, -1);
+}
 
 QString MainWindow::refusedPortHint(const ProbeResult& r) const
 {
@@ -250,13 +292,7 @@ QString MainWindow::refusedPortHint(const ProbeResult& r) const
     return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
 }
 
-void MainWindow::showMessage(const QString& text, QWidget* at, int milliseconds)
-{
-    if (!messagePopup_) return;
-    messagePopup_->showText(text);
-    messagePopup_->pointAt(at);
-    messagePopup_->showFor(milliseconds);
-}
+// ---- Record and controls ------------------------------------------------------------------------
 
 UnitRecord MainWindow::editRecord()
 {
@@ -269,8 +305,6 @@ UnitRecord MainWindow::bufferRecord()
     DataLockHolder hold(recordLock_);
     return bufferRecord_;
 }
-
-// ---- Record and controls ----------------------------------------------------------------------
 
 void MainWindow::recordToControls() { binding_->recordToControls(editRecord_); }
 
@@ -290,28 +324,7 @@ bool MainWindow::isBusy() const
     return activity_.isRunning(WindowActivity::Task::Save);
 }
 
-void MainWindow::loadFromUnit()
-{
-    if (isBusy()) return;
-    const UnitRecord device = receiveThread_->deviceRecord();
-    DataLockHolder hold(recordLock_);
-    editRecord_ = device;
-    awaitingLoad_ = false;
-    recordToControls();
-    takeWholeRecordStep();
-}
-
-void MainWindow::resetToFactory()
-{
-    if (isBusy()) return;
-    DataLockHolder hold(recordLock_);
-    editRecord_ = kFactoryRecord;
-    awaitingLoad_ = false;
-    recordToControls();
-    takeWholeRecordStep();
-}
-
-// ---- Idle pass ---------------------------------------------------------------------------------
+// ---- Idle pass ----------------------------------------------------------------------------------
 
 void MainWindow::onIdle()
 {
@@ -344,6 +357,28 @@ void MainWindow::updateButtons()
     updateDifferenceTip(unsaved, device);
 }
 
+void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
+{
+    if (!shown) {
+        if (tipFor_.valid) {
+            tipFor_.valid = false;
+            ui_->EqualDevice->setToolTip(equalDeviceHint_);
+        }
+        return;
+    }
+    // The idle pass runs often; the list is made again only when a record changed.
+    if (tipFor_.valid && tipFor_.edit == editRecord_ && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
+    tipFor_ = {true, editRecord_, device, razoMode_};
+    const ParamTexts texts(language_.get());
+    QStringList lines;
+    if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
+    for (const ParamDifference& d : RecordComparison::compare(device, editRecord_, razoMode_, texts))
+        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
+                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
+                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
+    ui_->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
 void MainWindow::slideInPages()
 {
     if (ui_->Configs->isVisible() || awaitingLoad_) return;
@@ -359,7 +394,7 @@ void MainWindow::slideInPages()
     }
 }
 
-// ---- Link timer --------------------------------------------------------------------------------
+// ---- Link ---------------------------------------------------------------------------------------
 
 void MainWindow::tickFromReceiveThread()
 {
@@ -405,34 +440,6 @@ void MainWindow::onLinkTick()
     setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(receiveThread_->statusText()));
     updateButtons();
 }
-
-} // namespace gyvar
-
-namespace gyvar {
-
-void MainWindow::closeEvent(QCloseEvent* e)
-{
-    // A save, scan or slide-in pumps messages, and the window may delete itself on closing: it
-    // must outlive them. The scan stops at its next port, the others end on their own; the window
-    // closes right after the last of them.
-    if (!activity_.requestClose()) {
-        e->ignore();
-        return;
-    }
-    stopSaveCheck();
-    keepUnsavedEdits();
-    QWidget::closeEvent(e);
-}
-
-void MainWindow::showError(const QString& text, QWidget* at)
-{
-    // An error stays until the pilot dismisses it: the timer of a message shown just before must
-    // not take it away.
-    if (messagePopup_) messagePopup_->autoHideTimer()->stop();
-    showMessage(text, at, -1);
-}
-
-// ---- Port scan ---------------------------------------------------------------------------------
 
 void MainWindow::scanForCable()
 {
@@ -496,7 +503,28 @@ void MainWindow::openLinkPort(int number, const std::string& device)
     receiveThread_->setPaused(false);
 }
 
-// ---- Save to the unit --------------------------------------------------------------------------
+// ---- Load, reset and save -----------------------------------------------------------------------
+
+void MainWindow::loadFromUnit()
+{
+    if (isBusy()) return;
+    const UnitRecord device = receiveThread_->deviceRecord();
+    DataLockHolder hold(recordLock_);
+    editRecord_ = device;
+    awaitingLoad_ = false;
+    recordToControls();
+    takeWholeRecordStep();
+}
+
+void MainWindow::resetToFactory()
+{
+    if (isBusy()) return;
+    DataLockHolder hold(recordLock_);
+    editRecord_ = kFactoryRecord;
+    awaitingLoad_ = false;
+    recordToControls();
+    takeWholeRecordStep();
+}
 
 void MainWindow::saveToUnit()
 {
@@ -560,162 +588,9 @@ void MainWindow::saveToUnit()
     // A pulled cable needs no message: the link timer ends the program at its next tick.
 }
 
-// ---- Configuration files -----------------------------------------------------------------------
-
-QString MainWindow::chooseFile(FileDialogTexts* texts)
-{
-    QFileDialog dialog(this);
-    texts->configure(dialog);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
-}
-
-void MainWindow::exportToFile()
-{
-    if (isBusy()) return;
-    const QString path = chooseFile(saveDialog_);
-    if (!path.isEmpty()) exportTo(path);
-}
-
-void MainWindow::importFromFile()
-{
-    if (isBusy()) return;
-    // The backups one click away. The folder is made here so that the sidebar can show it before
-    // the first backup.
-    const std::filesystem::path backups = backupFolder();
-    std::error_code ec;
-    if (!backups.empty()) std::filesystem::create_directories(backups, ec);
-    openDialog_->setExtraSidebar(backups.empty() || ec ? QList<QUrl>{}
-                                                       : QList<QUrl>{QUrl::fromLocalFile(QString::fromStdU16String(backups.u16string()))});
-    const QString path = chooseFile(openDialog_);
-    if (!path.isEmpty()) importFrom(path);
-}
-
-void MainWindow::exportTo(const QString& path)
-{
-    UnitRecord image;
-    {
-        DataLockHolder hold(recordLock_);
-        image = configFileImage(editRecord_, razoMode_);
-    }
-    const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
-    if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
-    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
-}
-
-void MainWindow::importFrom(const QString& path)
-{
-    UnitRecord loaded;
-    const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
-    if (r.ok()) {
-        {
-            DataLockHolder hold(recordLock_);
-            editRecord_ = loaded;
-            awaitingLoad_ = false;
-            recordToControls();
-            takeWholeRecordStep();
-        }
-        showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
-    } else if (r.status == ConfigFileResult::Status::WrongSize) {
-        showError(commonText(CommonString::FileFormatError), ui_->sbImport);
-    } else {
-        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui_->sbImport);
-    }
-}
-
-} // namespace gyvar
-
-// ---- Undo and redo -----------------------------------------------------------------------------
-
-namespace gyvar {
-
-void MainWindow::setUpUndo()
-{
-    const QList<QSlider*> all = findChildren<QSlider*>();
-    sliders_.assign(all.begin(), all.end());
-    {
-        DataLockHolder hold(recordLock_);
-        history_ = EditHistory(editRecord_);
-    }
-    // Application-wide: right after Load or Import the message popup is the active window, and
-    // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
-    const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, this, step);
-    };
-    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redoEdit);
-    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redoEdit);
-}
-
-bool MainWindow::undoAllowed() const
-{
-    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
-    for (const QSlider* s : sliders_)
-        if (s->isSliderDown()) return false;
-    return !QApplication::activeModalWidget() && !activity_.isClosing();
-}
-
-void MainWindow::takeEditStep()
-{
-    // A drag is one step: the positions it passes through are not kept, only where it ends.
-    for (const QSlider* s : sliders_)
-        if (s->isSliderDown()) return;
-    DataLockHolder hold(recordLock_);
-    history_.record(editRecord_);
-}
-
-void MainWindow::takeWholeRecordStep()
-{
-    // The caller holds the lock and has just shown a new record. The step keeps the record as the
-    // controls will write it back, so the next idle pass finds nothing new and takes no second step
-    // for bytes the controls could not show.
-    UnitRecord shown = editRecord_;
-    binding_->controlsToRecord(shown);
-    history_.record(shown);
-}
-
-void MainWindow::showHistoryState(const UnitRecord& state)
-{
-    DataLockHolder hold(recordLock_);
-    editRecord_ = state;
-    recordToControls();
-}
-
-void MainWindow::undoEdit()
-{
-    if (!undoAllowed()) return;
-    controlsToRecord();
-    takeEditStep();
-    if (const auto state = history_.undo()) showHistoryState(*state);
-}
-
-void MainWindow::redoEdit()
-{
-    if (!undoAllowed()) return;
-    controlsToRecord();
-    takeEditStep();
-    if (const auto state = history_.redo()) showHistoryState(*state);
-}
-
-} // namespace gyvar
-
-// ---- Checked saves, backups and kept edits -------------------------------------------------------
-
-namespace gyvar {
+// ---- The check after a save, and backups --------------------------------------------------------
 
 std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
-
-void MainWindow::setUpSafeguards()
-{
-    equalDeviceHint_ = ui_->EqualDevice->toolTip();
-    saveCheckTimer_ = new QTimer(this);
-    saveCheckTimer_->setObjectName(QStringLiteral("SaveCheckTimer"));
-    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
-    saveCheckTimer_->setInterval(20);
-    connect(saveCheckTimer_, &QTimer::timeout, this, &MainWindow::onSaveCheckTick);
-}
 
 void MainWindow::backUpUnit()
 {
@@ -791,27 +666,122 @@ void MainWindow::showSaveCheck(const SaveCheck& check, const QString& backupNote
     else showError(text, ui_->sbSave);
 }
 
-void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
+// ---- Configuration files ------------------------------------------------------------------------
+
+QString MainWindow::chooseFile(FileDialogTexts* texts)
 {
-    if (!shown) {
-        if (tipFor_.valid) {
-            tipFor_.valid = false;
-            ui_->EqualDevice->setToolTip(equalDeviceHint_);
-        }
-        return;
-    }
-    // The idle pass runs often; the list is made again only when a record changed.
-    if (tipFor_.valid && tipFor_.edit == editRecord_ && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
-    tipFor_ = {true, editRecord_, device, razoMode_};
-    const ParamTexts texts(language_.get());
-    QStringList lines;
-    if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
-    for (const ParamDifference& d : RecordComparison::compare(device, editRecord_, razoMode_, texts))
-        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
-                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
-                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
-    ui_->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+    QFileDialog dialog(this);
+    texts->configure(dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
+
+void MainWindow::exportToFile()
+{
+    if (isBusy()) return;
+    const QString path = chooseFile(saveDialog_);
+    if (!path.isEmpty()) exportTo(path);
+}
+
+void MainWindow::importFromFile()
+{
+    if (isBusy()) return;
+    // The backups one click away. The folder is made here so that the sidebar can show it before
+    // the first backup.
+    const std::filesystem::path backups = backupFolder();
+    std::error_code ec;
+    if (!backups.empty()) std::filesystem::create_directories(backups, ec);
+    openDialog_->setExtraSidebar(backups.empty() || ec ? QList<QUrl>{}
+                                                       : QList<QUrl>{QUrl::fromLocalFile(QString::fromStdU16String(backups.u16string()))});
+    const QString path = chooseFile(openDialog_);
+    if (!path.isEmpty()) importFrom(path);
+}
+
+void MainWindow::exportTo(const QString& path)
+{
+    UnitRecord image;
+    {
+        DataLockHolder hold(recordLock_);
+        image = configFileImage(editRecord_, razoMode_);
+    }
+    const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
+    if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
+    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+}
+
+void MainWindow::importFrom(const QString& path)
+{
+    UnitRecord loaded;
+    const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
+    if (r.ok()) {
+        {
+            DataLockHolder hold(recordLock_);
+            editRecord_ = loaded;
+            awaitingLoad_ = false;
+            recordToControls();
+            takeWholeRecordStep();
+        }
+        showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
+    } else if (r.status == ConfigFileResult::Status::WrongSize) {
+        showError(commonText(CommonString::FileFormatError), ui_->sbImport);
+    } else {
+        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+    }
+}
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+bool MainWindow::undoAllowed() const
+{
+    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
+    for (const QSlider* s : sliders_)
+        if (s->isSliderDown()) return false;
+    return !QApplication::activeModalWidget() && !activity_.isClosing();
+}
+
+void MainWindow::takeEditStep()
+{
+    // A drag is one step: the positions it passes through are not kept, only where it ends.
+    for (const QSlider* s : sliders_)
+        if (s->isSliderDown()) return;
+    DataLockHolder hold(recordLock_);
+    history_.record(editRecord_);
+}
+
+void MainWindow::takeWholeRecordStep()
+{
+    // The caller holds the lock and has just shown a new record. The step keeps the record as the
+    // controls will write it back, so the next idle pass finds nothing new and takes no second step
+    // for bytes the controls could not show.
+    UnitRecord shown = editRecord_;
+    binding_->controlsToRecord(shown);
+    history_.record(shown);
+}
+
+void MainWindow::showHistoryState(const UnitRecord& state)
+{
+    DataLockHolder hold(recordLock_);
+    editRecord_ = state;
+    recordToControls();
+}
+
+void MainWindow::undoEdit()
+{
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
+    if (const auto state = history_.undo()) showHistoryState(*state);
+}
+
+void MainWindow::redoEdit()
+{
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
+    if (const auto state = history_.redo()) showHistoryState(*state);
+}
+
+// ---- Edits kept when the program ends -----------------------------------------------------------
 
 void MainWindow::keepUnsavedEdits()
 {

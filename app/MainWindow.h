@@ -1,7 +1,8 @@
 #pragma once
-// The main window. It owns the controls, the edited records, the link port, the receive thread and
-// the data lock, and wires the pilot's actions to the record, link and file code; the logic itself
-// lives in those classes, which know nothing of widgets.
+// The main window: the one window a pilot works in. It owns the pages, the edited record, the link
+// port and its receive thread, and turns the pilot's clicks into calls on the record, link and file
+// code. The rules themselves live in those classes, most of which know nothing of widgets;
+// RecordBinding and EditingRules are the only ones that touch the pages' controls.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -48,8 +49,8 @@ public:
     explicit MainWindow(const AppOptions& options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The message popup is created after the window, as the program has always done.
-    // It goes along when the window is minimised and comes back with it.
+    // The message popup is made after the window and given to it here. It goes along when the
+    // window is minimised and comes back with it.
     void setMessagePopup(MessagePopup* box);
     MessagePopup* messagePopup() const { return messagePopup_; }
 
@@ -58,26 +59,26 @@ public:
 
     // Handlers, public so that tests drive the window the way a pilot does.
     void scanIfAutomatic();
-    void scanForCable();
-    void loadFromUnit();
-    void saveToUnit();
-    void resetToFactory();
-    void importFromFile();
-    void exportToFile();
-    void copyRecord() {}
-    void pasteRecord() {}
-    void onLinkTick();
     void onIdle();
     void updateButtons();
+    void onLinkTick();
+    void scanForCable();
+    void loadFromUnit();
+    void resetToFactory();
+    void saveToUnit();
+    void importFromFile();
+    void exportToFile();
+    // The file half of import and export, after the dialog.
+    void importFrom(const QString& path);
+    void exportTo(const QString& path);
+    void copyRecord() {}
+    void pasteRecord() {}
     // Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y: step back and forth through the edited record's history.
     // Only the pages change; nothing is sent to the unit.
     void undoEdit();
     void redoEdit();
 
-    // The file half of import and export, after the dialog.
-    void importFrom(const QString& path);
-    void exportTo(const QString& path);
-
+    // What the window holds, for the tests and the benchmarks.
     UnitRecord editRecord();
     UnitRecord bufferRecord();
     bool awaitingLoad() const { return awaitingLoad_; }
@@ -97,53 +98,85 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Making the window.
     void setUpControls();
+    void setUpUndo();
+    void setUpSafeguards();
+
+    // Messages to the pilot.
+    QString commonText(CommonString id) const;
+    void showMessage(const QString& text, QWidget* at, int milliseconds);
+    void showError(const QString& text, QWidget* at);
+    QString refusedPortHint(const ProbeResult& r) const;
+
+    // Record and controls; the caller of the first two holds the data lock.
     void recordToControls();
     void controlsToRecord();
-    void openLinkPort(int number, const std::string& device);
-    void showMessage(const QString& text, QWidget* at, int milliseconds);
-    QString commonText(CommonString id) const;
-    QString refusedPortHint(const ProbeResult& r) const;
-    void slideInPages();
-    void tickFromReceiveThread();
-    QString chooseFile(FileDialogTexts* texts);
-    void showError(const QString& text, QWidget* at);
     bool isBusy() const;
-    void setUpUndo();
+
+    // Idle pass.
+    void updateDifferenceTip(bool shown, const UnitRecord& device);
+    void slideInPages();
+
+    // Link.
+    void tickFromReceiveThread();
+    void openLinkPort(int number, const std::string& device);
+
+    // The check after a save, and backups.
+    void backUpUnit();
+    QString backUpBeforeSave();
+    void startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote);
+    void stopSaveCheck();
+    void onSaveCheckTick();
+    void showSaveCheck(const SaveCheck& check, const QString& backupNote);
+
+    // Configuration files.
+    QString chooseFile(FileDialogTexts* texts);
+
+    // Undo and redo.
     bool undoAllowed() const;
     void takeEditStep();
     void takeWholeRecordStep();
     void showHistoryState(const UnitRecord& state);
-    void setUpSafeguards();
-    void backUpUnit();
-    QString backUpBeforeSave();
-    void startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote);
-    void onSaveCheckTick();
-    void stopSaveCheck();
-    void showSaveCheck(const SaveCheck& check, const QString& backupNote);
-    void updateDifferenceTip(bool shown, const UnitRecord& device);
+
+    // Edits kept when the program ends.
     void keepUnsavedEdits();
     void announceKeptEdits();
 
+    // The window, its settings and language.
     std::unique_ptr<Ui::MainWindow> ui_;
     AppOptions options_;
-    std::array<QString, kLinkStateCount> statusTexts_;  // indexed by LinkState
+    WindowActivity activity_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<LanguageFile> language_;
-    SerialPort port_;
-    std::unique_ptr<ReceiveThread> receiveThread_;
+    std::array<QString, kLinkStateCount> statusTexts_;  // indexed by LinkState
+    SkinFrame* skin_ = nullptr;
+    FileDialogTexts* saveDialog_ = nullptr;
+    FileDialogTexts* openDialog_ = nullptr;
+    MessagePopup* messagePopup_ = nullptr;
+
+    // The records and the pages that show them.
     DataLock recordLock_;
     UnitRecord editRecord_{};
     UnitRecord bufferRecord_{};
     bool awaitingLoad_ = true;
     bool razoMode_ = false;
-    bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
-    WindowActivity activity_;
     std::unique_ptr<RecordBinding> binding_;
     std::unique_ptr<EditingRules> rules_;
-    SkinFrame* skin_ = nullptr;
     std::vector<QSlider*> sliders_;  // every track bar and switch of the pages
     EditHistory history_;
+    QString equalDeviceHint_;        // the indicator's own hint, before the list of differences
+    struct {
+        bool valid = false;
+        UnitRecord edit{}, device{};
+        bool razoMode = false;
+    } tipFor_;                       // what the indicator's tooltip was made from
+
+    // The link.
+    SerialPort port_;
+    std::unique_ptr<ReceiveThread> receiveThread_;
+    QTimer* linkTimer_ = nullptr;
+    bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
 
     // A save that ended normally is checked against the unit's next complete record.
     struct PendingSaveCheck {
@@ -157,18 +190,10 @@ private:
     QTimer* saveCheckTimer_ = nullptr;
     bool unitBackedUp_ = false;    // the first complete record of this connection is kept
     bool unitRecordSeen_ = false;  // deviceRecord holds a record of the unit
+
+    // Edits kept when the program ends.
     bool editsKept_ = false;
     bool keptEditsAnnounced_ = false;
-    QString equalDeviceHint_;      // the indicator's own hint, before the list of differences
-    struct {
-        bool valid = false;
-        UnitRecord edit{}, device{};
-        bool razoMode = false;
-    } tipFor_;                     // what the indicator's tooltip was made from
-    FileDialogTexts* saveDialog_ = nullptr;
-    FileDialogTexts* openDialog_ = nullptr;
-    QTimer* linkTimer_ = nullptr;
-    MessagePopup* messagePopup_ = nullptr;
 };
 
 } // namespace gyvar

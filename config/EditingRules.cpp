@@ -15,6 +15,7 @@
 #include "config/ParamTable.h"
 #include "config/RequiredControl.h"
 #include "skin/ImageControl.h"
+#include "ui/QuietUpdates.h"
 
 namespace gyvar {
 
@@ -77,21 +78,6 @@ static_assert(kOrientationPictures.size() == kOrientation.controlCount());
 static_assert(kRotorPictures.size() == kRotorDirection.controlCount());
 
 std::string valueLabelName(std::string_view bar) { return std::string(bar) + std::string(kValueLabelSuffix); }
-
-// Each setter changes a widget only when it differs, so a pass over pages that are already up to
-// date sends no events and schedules no repaints.
-void setVisibleIfChanged(QWidget* w, bool on)
-{
-    if (w->isVisibleTo(w->parentWidget()) != on) w->setVisible(on);
-}
-void setEnabledIfChanged(QWidget* w, bool on)
-{
-    if (w->isEnabled() != on) w->setEnabled(on);
-}
-void setTextIfChanged(QLabel* w, const QString& text)
-{
-    if (w->text() != text) w->setText(text);
-}
 
 } // namespace
 
