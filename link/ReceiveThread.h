@@ -1,8 +1,8 @@
 #pragma once
 // The receive thread: reads the link port, rebuilds the unit's record byte by byte, derives the link
-// state (LinkState) and pokes the unit with a keep-alive
-// when the stream breaks down. The first complete record after start, and after each
-// clearNotified(), runs the tick synchronously (the window makes it a blocking call onto its thread).
+// state (LinkState) and pokes the unit with a keep-alive when the stream breaks down. The first
+// complete record after start, and after each clearNotified(), runs the tick synchronously (the
+// window makes it a blocking call onto its thread).
 //
 // Reading in batches: nothing on the link needs a byte the moment it arrives (a record takes a
 // quarter of a second on the line), so after each read that brought bytes the thread rests
