@@ -11,7 +11,8 @@ int asSigned(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 int positionFromByte(const ParamSpec& p, std::uint8_t byte)
 {
     if (p.kind == Kind::Reversed) {
-        // 12 - byte is computed in eight bits and then read as signed, as the unit's tool always did.
+        // 12 - byte is computed in eight bits and then read as signed, so a byte far out of range may
+        // come out on either side of the scale; the track bar's clamp holds it at an end.
         return asSigned(static_cast<std::uint8_t>(12 - byte));
     }
     return asSigned(byte);

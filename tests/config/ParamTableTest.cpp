@@ -1,5 +1,5 @@
 // The parameter table, the two lists, the factory record and the record helpers, checked against
-// the unit's documented layout written out here independently of the table.
+// the unit's record layout, written out here independently of the table.
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ const std::vector<int> kBaseOrder = {92,  151, 152, 154, 153, 125, 126, 110, 111
                                      128, 149, 229, 203, 205, 217, 232, 230, 227, 221};
 const std::vector<int> kRazoTail = {233, 224, 225, 236, 237, 238, 239};
 
-TEST(ParamTable, RowsMatchTheDocumentedLayout)
+TEST(ParamTable, RowsMatchTheUnitsRecordLayout)
 {
     for (std::size_t i = 0; i < kParams.size(); ++i) {
         const Expected& e = kExpected[i];
@@ -140,7 +140,7 @@ TEST(ParamTable, BitFieldsAndRadioGroups)
     }
 }
 
-TEST(ParamLists, OrdersAsDocumented)
+TEST(ParamLists, OrdersAsTheUnitTakesThem)
 {
     ASSERT_EQ(BaseParamList.size(), 32u);
     ASSERT_EQ(RazoParamList.size(), 39u);
