@@ -314,6 +314,17 @@ void MainWindow::controlsToRecord()
     binding_->controlsToRecord(editRecord_);
 }
 
+void MainWindow::editWholeRecord(const UnitRecord& record)
+{
+    // Load, Reset and Import: the pages are shown from now on, and the whole record is one step to
+    // undo.
+    DataLockHolder hold(recordLock_);
+    editRecord_ = record;
+    awaitingLoad_ = false;
+    recordToControls();
+    takeWholeRecordStep();
+}
+
 bool MainWindow::isBusy() const
 {
     // A save pumps messages while its frame is on the line, so clicks queued before the buttons
@@ -508,22 +519,13 @@ void MainWindow::openLinkPort(int number, const std::string& device)
 void MainWindow::loadFromUnit()
 {
     if (isBusy()) return;
-    const UnitRecord device = receiveThread_->deviceRecord();
-    DataLockHolder hold(recordLock_);
-    editRecord_ = device;
-    awaitingLoad_ = false;
-    recordToControls();
-    takeWholeRecordStep();
+    editWholeRecord(receiveThread_->deviceRecord());
 }
 
 void MainWindow::resetToFactory()
 {
     if (isBusy()) return;
-    DataLockHolder hold(recordLock_);
-    editRecord_ = kFactoryRecord;
-    awaitingLoad_ = false;
-    recordToControls();
-    takeWholeRecordStep();
+    editWholeRecord(kFactoryRecord);
 }
 
 void MainWindow::saveToUnit()
@@ -714,13 +716,7 @@ void MainWindow::importFrom(const QString& path)
     UnitRecord loaded;
     const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
     if (r.ok()) {
-        {
-            DataLockHolder hold(recordLock_);
-            editRecord_ = loaded;
-            awaitingLoad_ = false;
-            recordToControls();
-            takeWholeRecordStep();
-        }
+        editWholeRecord(loaded);
         showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
     } else if (r.status == ConfigFileResult::Status::WrongSize) {
         showError(commonText(CommonString::FileFormatError), ui_->sbImport);

@@ -112,6 +112,7 @@ private:
     // Record and controls; the caller of the first two holds the data lock.
     void recordToControls();
     void controlsToRecord();
+    void editWholeRecord(const UnitRecord& record);
     bool isBusy() const;
 
     // Idle pass.

@@ -27,6 +27,16 @@ using test::MainForm;
 
 const char* const kServo4Rows[] = {"Label21", "Trim4", "Trim4Text", "Label38", "Label34", "Label35", "SwashServo4"};
 
+// The pilot checks `before`, an idle pass runs, then `choice` and another pass: the rules must follow
+// a change, not only a first state.
+void chooseAfter(MainForm& f, const EditingRules& rules, const char* before, const char* choice)
+{
+    f.get<QRadioButton>(before)->setChecked(true);
+    rules.apply();
+    f.get<QRadioButton>(choice)->setChecked(true);
+    rules.apply();
+}
+
 // ---- Swashplate: the servo 4 rows and the picture on the servo page ----------------------------
 
 struct SwashCase {
@@ -45,10 +55,7 @@ TEST_P(SwashChoices, EnableServo4AndShowTheirPicture)
     const SwashCase& c = GetParam();
     MainForm f;
     const EditingRules rules(&f.form);
-    f.get<QRadioButton>(c.before)->setChecked(true);
-    rules.apply();
-    f.get<QRadioButton>(c.choice)->setChecked(true);
-    rules.apply();
+    chooseAfter(f, rules, c.before, c.choice);
 
     for (const char* name : kServo4Rows) EXPECT_EQ(f.get<QWidget>(name)->isEnabled(), c.fourServos) << name;
     auto* swash = f.ui.ImageSwash;
@@ -112,10 +119,7 @@ TEST_P(MountingPictures, ShowExactlyThePictureOfTheCheckedButton)
     const PictureCase& c = GetParam();
     MainForm f;
     const EditingRules rules(&f.form);
-    f.get<QRadioButton>(c.before)->setChecked(true);
-    rules.apply();
-    f.get<QRadioButton>(c.choice)->setChecked(true);
-    rules.apply();
+    chooseAfter(f, rules, c.before, c.choice);
     for (const char* picture : c.group)
         EXPECT_EQ(!f.get<QWidget>(picture)->isHidden(), std::string(picture) == c.picture) << picture;
 }
