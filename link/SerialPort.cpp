@@ -78,80 +78,75 @@ void SerialPort::writeLine(const LineSettings& settings, const char* setMessage)
     if (!backend_->setLine(settings)) throw SerialPortError(setMessage, backend_->error());
 }
 
+// Each line setter reads the line, changes its own field and writes the line back; a value the
+// port already has costs no system call. The failure messages name the setter (`setter`).
+template <typename T, typename Change>
+void SerialPort::changeLine(T& cached, T value, const std::string& setter, Change change)
+{
+    if (value == cached) return;
+    requireActive(("CComPort:not active," + setter + " failed!").c_str());
+    LineSettings line = readLine(("CComPort:" + setter + ".GetCommState failed!").c_str());
+    change(line);
+    writeLine(line, ("CComPort:" + setter + ".SetCommState failed!").c_str());
+    cached = value;
+}
+
 void SerialPort::setBaudRate(std::uint32_t rate)
 {
-    if (rate == baudRate_) return;
-    requireActive("CComPort:not active,SetBaudrate failed!");
-    LineSettings line = readLine("CComPort:SetBaudrate.GetCommState failed!");
-    line.baudRate = rate;
-    writeLine(line, "CComPort:SetBaudrate.SetCommState failed!");
-    baudRate_ = rate;
+    changeLine(baudRate_, rate, "SetBaudrate", [rate](LineSettings& line) { line.baudRate = rate; });
 }
 
 void SerialPort::setBinary(bool on)
 {
-    if (on == binary_) return;
-    requireActive("CComPort:not active,SetBinary failed!");
-    LineSettings line = readLine("CComPort:SetBinary.GetCommState failed!");
-    line.binary = on;
-    writeLine(line, "CComPort:SetBinary.SetCommState failed!");
-    binary_ = on;
+    changeLine(binary_, on, "SetBinary", [on](LineSettings& line) { line.binary = on; });
 }
 
 void SerialPort::setParity(int parity)
 {
-    if (parity == parity_) return;
-    requireActive("CComPort:not active,SetParity failed!");
-    LineSettings line = readLine("CComPort:SetParity.GetCommState failed!");
-    line.parity = parity;
-    line.parityCheck = parity != 0;
-    writeLine(line, "CComPort:SetParity.SetCommState failed!");
-    parity_ = parity;
+    changeLine(parity_, parity, "SetParity", [parity](LineSettings& line) {
+        line.parity = parity;
+        line.parityCheck = parity != 0;
+    });
 }
 
 void SerialPort::setStopBits(int stopBits)
 {
-    if (stopBits == stopBits_) return;
-    requireActive("CComPort:not active,SetStopBits failed!");
-    LineSettings line = readLine("CComPort:SetStopBits.GetCommState failed!");
-    line.stopBits = stopBits;
-    writeLine(line, "CComPort:SetStopBits.SetCommState failed!");
-    stopBits_ = stopBits;
+    changeLine(stopBits_, stopBits, "SetStopBits", [stopBits](LineSettings& line) { line.stopBits = stopBits; });
 }
 
 void SerialPort::setByteSize(int bits)
 {
-    if (bits == byteSize_) return;
-    requireActive("CComPort:not active,SetByteSize failed!");
-    LineSettings line = readLine("CComPort:SetByteSize.GetCommState failed!");
-    line.byteSize = bits;
-    writeLine(line, "CComPort:SetByteSize.SetCommState failed!");
-    byteSize_ = bits;
+    changeLine(byteSize_, bits, "SetByteSize", [bits](LineSettings& line) { line.byteSize = bits; });
+}
+
+// The time-outs are read, changed and written back the same way; the messages name the setter.
+template <typename Change>
+void SerialPort::changeTimeouts(const std::string& setter, Change change)
+{
+    requireActive(("CComPort:not active," + setter + " failed!").c_str());
+    CommTimeouts t;
+    if (!backend_->getTimeouts(t))
+        throw SerialPortError("CComPort:" + setter + ".GetCommTimeouts failed!", backend_->error());
+    change(t);
+    if (!backend_->setTimeouts(t))
+        throw SerialPortError("CComPort:" + setter + ".SetCommTimeouts failed!", backend_->error());
 }
 
 void SerialPort::setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant)
 {
-    requireActive("CComPort:not active,SetReadTimeouts failed!");
-    CommTimeouts t;
-    if (!backend_->getTimeouts(t))
-        throw SerialPortError("CComPort:SetReadTimeouts.GetCommTimeouts failed!", backend_->error());
-    t.readInterval = interval;
-    t.readMultiplier = multiplier;
-    t.readConstant = constant;
-    if (!backend_->setTimeouts(t))
-        throw SerialPortError("CComPort:SetReadTimeouts.SetCommTimeouts failed!", backend_->error());
+    changeTimeouts("SetReadTimeouts", [&](CommTimeouts& t) {
+        t.readInterval = interval;
+        t.readMultiplier = multiplier;
+        t.readConstant = constant;
+    });
 }
 
 void SerialPort::setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant)
 {
-    requireActive("CComPort:not active,SetWriteTimeouts failed!");
-    CommTimeouts t;
-    if (!backend_->getTimeouts(t))
-        throw SerialPortError("CComPort:SetWriteTimeouts.GetCommTimeouts failed!", backend_->error());
-    t.writeMultiplier = multiplier;
-    t.writeConstant = constant;
-    if (!backend_->setTimeouts(t))
-        throw SerialPortError("CComPort:SetWriteTimeouts.SetCommTimeouts failed!", backend_->error());
+    changeTimeouts("SetWriteTimeouts", [&](CommTimeouts& t) {
+        t.writeMultiplier = multiplier;
+        t.writeConstant = constant;
+    });
 }
 
 void SerialPort::purge()

@@ -83,7 +83,10 @@ private:
     void requireActive(const char* message) const;
     LineSettings readLine(const char* getMessage);
     void writeLine(const LineSettings& settings, const char* setMessage);
-    CommTimeouts readTimeouts(const char* getMessage);
+    template <typename T, typename Change>
+    void changeLine(T& cached, T value, const std::string& setter, Change change);
+    template <typename Change>
+    void changeTimeouts(const std::string& setter, Change change);
     int doRead(void* buffer, int n, const std::atomic<bool>* interrupt);
     int doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt);
 

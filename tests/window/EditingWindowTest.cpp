@@ -82,16 +82,6 @@ class EditingWindow : public WindowFixture {
 protected:
     void idle() { window->onIdle(); }
 
-    // A window linked to `unit`, its copy of the unit's record current and the link timer run once
-    // (so the unit type, the RAZO mode and the RAZO tab are known).
-    void connectTo(VirtualUnit& unit)
-    {
-        makeWindow({unit.devicePath()});
-        ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
-        window->onLinkTick();
-    }
-
     // The unit takes `rec` (its type byte kept) and the pilot presses "Load ".
     void loadFrom(VirtualUnit& unit, UnitRecord rec)
     {

@@ -80,10 +80,8 @@ protected:
 
     void connectTo(VirtualUnit& unit)
     {
-        makeWindow({unit.devicePath()});
-        ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
-        window->onLinkTick();
+        WindowFixture::connectTo(unit);
+        if (HasFatalFailure()) return;
         control<QPushButton>("sbLoad")->click();
         idle();
     }

@@ -62,12 +62,11 @@ class Safeguards : public WindowFixture {
 protected:
     fs::path backups() const { return data.path() / "gyvar" / "backups"; }
 
+    // Linked, and the unit's record loaded into the pages.
     void connectTo(VirtualUnit& unit)
     {
-        makeWindow({unit.devicePath()});
-        ASSERT_TRUE(scanAndConnect());
-        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
-        window->onLinkTick();
+        WindowFixture::connectTo(unit);
+        if (HasFatalFailure()) return;
         control<QPushButton>("sbLoad")->click();
         pumpFor(30);
     }

@@ -85,6 +85,16 @@ protected:
         return pumpUntil([&] { return window->receiveThread().linkState() == LinkState::Connected; }, ms);
     }
 
+    // A window linked to `unit`, its copy of the unit's record current and the link timer run once
+    // (so the unit type, the RAZO mode and the RAZO tab are known).
+    void connectTo(VirtualUnit& unit)
+    {
+        makeWindow({unit.devicePath()});
+        ASSERT_TRUE(scanAndConnect());
+        ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unit.record(); }));
+        window->onLinkTick();
+    }
+
     TempDir dir;
     TempDir data;  // the per-user data folder: backups and kept edits
     std::unique_ptr<MainWindow> window;

@@ -1,4 +1,5 @@
 #include "wine/RemoteUnit.h"
+#include "wine/HexWire.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +22,12 @@ namespace {
 
 constexpr DWORD kAnswerTimeoutMs = 60000;  // the longest wait a test asks for, with room to spare
 
-std::string hex(const std::vector<std::uint8_t>& bytes)
+// A reply the helper could not have meant is a broken test set-up, not a result.
+std::vector<std::uint8_t> bytesOf(const std::string& text)
 {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (const auto b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out.empty() ? "-" : out;
-}
-
-std::vector<std::uint8_t> unhex(const std::string& text)
-{
-    std::vector<std::uint8_t> out;
-    if (text == "-") return out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return out;
+    auto bytes = wine::unhex(text);
+    if (!bytes) throw std::runtime_error("gyvar-wine-unit sent no hex bytes: " + text);
+    return *bytes;
 }
 
 std::string helperPath()
@@ -198,23 +187,23 @@ void RemoteUnit::setProbeReply(ProbeReply reply)
 
 void RemoteUnit::setEchoHandshake(bool on) { expectOk(on ? "echo 1" : "echo 0"); }
 void RemoteUnit::setChatterAfterStop(bool on) { expectOk(on ? "chatter 1" : "chatter 0"); }
-void RemoteUnit::injectBytes(const std::vector<std::uint8_t>& bytes) { expectOk("inject " + hex(bytes)); }
+void RemoteUnit::injectBytes(const std::vector<std::uint8_t>& bytes) { expectOk("inject " + wine::hex(bytes)); }
 
 void RemoteUnit::setRecord(const UnitRecord& record)
 {
-    expectOk("setrecord " + hex(std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end())));
+    expectOk("setrecord " + wine::hex(std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end())));
 }
 
 UnitRecord RemoteUnit::record()
 {
-    const auto bytes = unhex(ask("record"));
+    const auto bytes = bytesOf(ask("record"));
     if (bytes.size() != kUnitRecordSize) throw std::runtime_error("unit helper: record of the wrong size");
     UnitRecord out{};
     std::copy(bytes.begin(), bytes.end(), out.bytes.begin());
     return out;
 }
 
-std::vector<std::uint8_t> RemoteUnit::received() { return unhex(ask("received")); }
+std::vector<std::uint8_t> RemoteUnit::received() { return bytesOf(ask("received")); }
 
 std::vector<SaveFrame> RemoteUnit::saves()
 {
@@ -226,7 +215,7 @@ std::vector<SaveFrame> RemoteUnit::saves()
     while (in >> item) {
         SaveFrame f;
         f.accepted = item.rfind("1:", 0) == 0;
-        f.bytes = unhex(item.substr(2));
+        f.bytes = bytesOf(item.substr(2));
         out.push_back(f);
     }
     if (out.size() != n) throw std::runtime_error("unit helper: saves garbled");

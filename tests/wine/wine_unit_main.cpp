@@ -38,37 +38,16 @@
 #include <vector>
 
 #include "sim/VirtualUnit.h"
+#include "wine/HexWire.h"
 
 using namespace gyvar;
+using gyvar::wine::hex;
+using gyvar::wine::unhex;
 
 namespace {
 
 // What an unused COM slot links to (the same in tests/wine/wine-run.sh.in).
 const char* const kNoPort = "/nonexistent/gyvar-no-port";
-
-std::string hex(const std::vector<std::uint8_t>& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (const auto b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out.empty() ? "-" : out;
-}
-
-std::optional<std::vector<std::uint8_t>> unhex(const std::string& text)
-{
-    if (text == "-") return std::vector<std::uint8_t>{};
-    if (text.size() % 2 != 0) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        unsigned v = 0;
-        if (std::sscanf(text.substr(i, 2).c_str(), "%2x", &v) != 1) return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(v));
-    }
-    return out;
-}
 
 // The line settings the program gave the pseudo-terminal, as termios holds them.
 std::string lineSettings(const std::string& device)
