@@ -5,12 +5,12 @@
 #
 # GYVAR_FLAVOURS picks what runs (default: all seven, in this order):
 #   plain  the normal build and every test                      (build dir: $GYVAR_BUILD_DIR or build)
-#   user   the link, window and app tests (the program-start tests among them) again as the
+#   user   the base, record, link, session and window tests (the program-start tests among them) again as the
 #          unprivileged user nobody, on the plain build                  (a copy of it, see run_user)
 #   wine   the core and its tests built for Windows (MinGW-w64), run under Wine, the serial tests
 #          against the virtual unit through a COM port of a private Wine prefix   (build-wine)
 #   asan   every test under AddressSanitizer + UndefinedBehaviorSanitizer      (build-asan)
-#   tsan   the threaded tests (link, app, window) under ThreadSanitizer         (build-tsan)
+#   tsan   the threaded tests (link, base, window) under ThreadSanitizer        (build-tsan)
 #   fuzz   each libFuzzer target for GYVAR_FUZZ_SECONDS (default 15), clang    (build-fuzz)
 #   package  the Debian package (scripts/package.sh), lintian, and the programs and validators
 #          run on the package unpacked into a temporary root                   (build-package)
@@ -62,7 +62,7 @@ run_plain() {
   run_ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 300
 }
 
-# The link, window and app tests again as the unprivileged user nobody. Root ignores device
+# The base, record, link, session and window tests again as the unprivileged user nobody. Root ignores device
 # permissions and a serial port's exclusive-use flag, so faults there cannot show in a root run,
 # and CI runs as root.
 #
@@ -79,7 +79,7 @@ run_plain() {
 # - nobody gets a clean environment with a home, runtime and temporary folder of its own inside
 #   the copy, no supplementary groups and no capabilities.
 # Started as an ordinary user already, the plain run was this run, and there is nothing to switch to.
-USER_AREAS=(link window app)
+USER_AREAS=(base record link session window)
 run_user() {
   if [[ $(id -u) -ne 0 ]]; then
     echo "already running as $(id -un): the plain flavour ran these tests unprivileged"
@@ -152,11 +152,11 @@ run_asan() {
 
 run_tsan() {
   # Only the programs with threads of their own: the receive thread and port (link), the data
-  # lock (app), the synchronous tick and the pause around a save (window).
+  # lock (base), the synchronous tick and the pause around a save (window).
   configure build-tsan -DGYVAR_WARNINGS_AS_ERRORS=ON -DGYVAR_SANITIZE=thread
-  cmake --build build-tsan -j "$JOBS" --target tests/link/all tests/app/all tests/window/all
+  cmake --build build-tsan -j "$JOBS" --target tests/link/all tests/base/all tests/window/all
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPP/tsan.supp" \
-    run_ctest --test-dir build-tsan --output-on-failure -j "$JOBS" --timeout 600 -L '^(link|app|window)$'
+    run_ctest --test-dir build-tsan --output-on-failure -j "$JOBS" --timeout 600 -L '^(link|base|window)$'
 }
 
 run_fuzz() {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 #include "link/StreamDecoder.h"
 
 namespace {

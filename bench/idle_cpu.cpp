@@ -18,10 +18,10 @@
 #include <functional>
 
 #include "support/Pump.h"
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
-#include "ui/MessagePopup.h"
+#include "window/MessagePopup.h"
 
 using namespace gyvar;
 

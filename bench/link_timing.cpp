@@ -26,11 +26,11 @@
 
 #include <unistd.h>
 
-#include "app/MainWindow.h"
-#include "config/ParamTable.h"
+#include "window/MainWindow.h"
+#include "record/ParamTable.h"
 #include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
-#include "ui/MessagePopup.h"
+#include "window/MessagePopup.h"
 
 using namespace gyvar;
 

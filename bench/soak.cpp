@@ -25,13 +25,13 @@
 #include <string>
 
 #include "support/Pump.h"
-#include "app/MainWindow.h"
-#include "config/ConfigFile.h"
-#include "config/ParamTable.h"
+#include "window/MainWindow.h"
+#include "record/ConfigFile.h"
+#include "record/ParamTable.h"
 #include "link/ConfigTransfer.h"
 #include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
-#include "ui/MessagePopup.h"
+#include "window/MessagePopup.h"
 
 using namespace gyvar;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include "cli/RecordReport.h"
 
-#include "config/ParamCaptions.h"
+#include "record/ParamCaptions.h"
 
 namespace gyvar {
 

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/UnitRecord.h"
-#include "config/ParamTexts.h"
-#include "config/RecordComparison.h"
+#include "record/UnitRecord.h"
+#include "record/ParamTexts.h"
+#include "record/RecordComparison.h"
 
 namespace gyvar {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "lang/LanguageFile.h"
+#include "base/LanguageFile.h"
 #include "link/CableScan.h"
 #include "link/LinkSetup.h"
 #include "link/PortNumbers.h"

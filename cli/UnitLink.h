@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 #include "link/SerialPort.h"
 #include "link/ConfigTransfer.h"
 #include "link/ReceiveThread.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 #include "link/SerialPort.h"
 
 namespace gyvar {

@@ -29,7 +29,7 @@
 #include <string>
 #include <thread>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/StreamDecoder.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 
 namespace gyvar {
 

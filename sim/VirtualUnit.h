@@ -16,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
+#include "record/UnitType.h"
 
 namespace gyvar {
-
-enum class UnitType : std::uint8_t { Type3A = 2, Type3D = 3, Razo = 4 };
 
 enum class ProbeReply {
     Normal,       // an answer holding 0x2D

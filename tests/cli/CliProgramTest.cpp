@@ -11,7 +11,7 @@
 
 #include "cli/CliExpectedTexts.inc"
 #include "cli/CliProcess.h"
-#include "config/ConfigFile.h"
+#include "record/ConfigFile.h"
 #include "sim/VirtualUnit.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"

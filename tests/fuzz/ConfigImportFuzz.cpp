@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "app/MainWindow.h"
-#include "config/ConfigFile.h"
-#include "config/ParamCodec.h"
-#include "config/ParamTable.h"
+#include "window/MainWindow.h"
+#include "record/ConfigFile.h"
+#include "record/ParamCodec.h"
+#include "record/ParamTable.h"
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzCheck.h"
 #include "support/TempDir.h"

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "fuzz/FuzzCheck.h"
-#include "lang/LanguageFile.h"
+#include "base/LanguageFile.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "fuzz/FuzzApp.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 
 namespace gyvar::testing {
 

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <string_view>
 
-#include "config/UnitRecord.h"
-#include "config/ParamTable.h"
+#include "record/UnitRecord.h"
+#include "record/ParamTable.h"
 #include "sim/VirtualUnit.h"
-#include "skin/ImageControl.h"
+#include "window/skin/ImageControl.h"
 #include "window/WindowFixture.h"
 
 using namespace gyvar;

@@ -23,7 +23,7 @@
 
 #include <sys/stat.h>
 
-#include "config/ParamTable.h"
+#include "record/ParamTable.h"
 #include "link/LinkSetup.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"

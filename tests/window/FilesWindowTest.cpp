@@ -16,8 +16,8 @@
 #include <random>
 #include <set>
 
-#include "config/UnitRecord.h"
-#include "config/ParamTable.h"
+#include "record/UnitRecord.h"
+#include "record/ParamTable.h"
 #include "sim/VirtualUnit.h"
 #include "window/WindowFixture.h"
 #include "support/FileBytes.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 #include "support/FileBytes.h"
 #include "window/WindowFixture.h"
 

@@ -27,7 +27,7 @@
 #include <mutex>
 #include <thread>
 
-#include "config/ParamTable.h"
+#include "record/ParamTable.h"
 #include "link/SerialPort.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"

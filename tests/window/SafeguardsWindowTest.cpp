@@ -14,8 +14,8 @@
 #include <fstream>
 #include <thread>
 
-#include "config/ConfigFile.h"
-#include "config/KeptEdits.h"
+#include "record/ConfigFile.h"
+#include "record/KeptEdits.h"
 #include "support/FileBytes.h"
 #include "support/Watchdog.h"
 #include "window/WindowFixture.h"

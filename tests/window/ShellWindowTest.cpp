@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "app/SingleInstance.h"
-#include "lang/LanguageFile.h"
+#include "window/SingleInstance.h"
+#include "base/LanguageFile.h"
 
 using namespace gyvar;
 using namespace gyvar::testing;

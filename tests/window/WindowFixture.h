@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "link/ReceiveThread.h"
 #include "sim/VirtualUnit.h"
 #include "support/Pump.h"
 #include "support/TempDir.h"
-#include "ui/MessagePopup.h"
+#include "window/MessagePopup.h"
 
 namespace gyvar::testing {
 

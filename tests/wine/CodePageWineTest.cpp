@@ -9,9 +9,9 @@
 
 #include <windows.h>
 
-#include "app/IniFile.h"
-#include "app/SearchFolders.h"
-#include "app/Settings.h"
+#include "base/IniFile.h"
+#include "base/SearchFolders.h"
+#include "base/Settings.h"
 #include "support/TempDir.h"
 
 using gyvar::IniFile;

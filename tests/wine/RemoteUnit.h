@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "config/UnitRecord.h"
+#include "record/UnitRecord.h"
 #include "sim/VirtualUnit.h"
 
 namespace gyvar::test {

@@ -1,0 +1,41 @@
+#pragma once
+// Configuration files: the 256-byte image of one record. Reading checks only the size; writing
+// replaces the file whole (or, where a replacement would change who owns it or break its links,
+// writes it in place and puts the old bytes back on failure), so a failed export never leaves a
+// damaged or overlong file behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "record/UnitRecord.h"
+
+namespace gyvar {
+
+struct ConfigFileResult {
+    enum class Status { Ok, WrongSize, CannotOpen, CannotWrite };
+    Status status = Status::Ok;
+    std::string reason;  // the system's words for CannotOpen / CannotWrite
+    bool ok() const { return status == Status::Ok; }
+};
+
+class ConfigFile {
+public:
+    // Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
+    // anything else (a folder, a pipe, a device) is refused without being opened.
+    static ConfigFileResult read(const std::filesystem::path& path, UnitRecord& out);
+    // Writes the 256 bytes to a temporary file beside `path` and renames it over `path` (over the
+    // file a link points at, keeping that file's permissions). An existing file is replaced only
+    // when this user may write it; one without any write permission is left alone and reported.
+    // It is written in place instead, its size checked afterwards, when the rename would lose
+    // something: a second name (hard link), its owner or group, or when the folder takes no
+    // temporary file.
+    static ConfigFileResult write(const std::filesystem::path& path, const UnitRecord& image);
+
+private:
+    // Old files up to this size are put back when a write in place fails halfway.
+    static constexpr std::uintmax_t kKeepForRestore = 1024 * 1024;
+    static ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image);
+};
+
+} // namespace gyvar

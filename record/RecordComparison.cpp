@@ -1,0 +1,26 @@
+#include "record/RecordComparison.h"
+
+namespace gyvar {
+
+std::vector<ParamDifference> RecordComparison::compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
+                                                       const ParamTexts& texts)
+{
+    std::vector<ParamDifference> out;
+    for (const std::uint8_t offset : paramList(razoMode)) {
+        if (a[offset] == b[offset]) continue;
+        const ParamSpec& p = *findParamByOffset(offset);
+        out.push_back({&p, a[offset], b[offset], texts.Page(p), texts.caption(p), texts.value(p, a[offset]),
+                       texts.value(p, b[offset])});
+    }
+    return out;
+}
+
+bool RecordComparison::looksRazo(const UnitRecord& record)
+{
+    if (record[kUnitTypeOffset] == 4) return true;
+    for (const auto& p : kParams)
+        if (p.razoOnly && record[p.offset] != 0) return true;
+    return false;
+}
+
+} // namespace gyvar

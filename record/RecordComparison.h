@@ -1,0 +1,36 @@
+#pragma once
+// Which parameters differ between two records, over the parameter list in force, in list order,
+// with the raw bytes and the values as the window shows them. The verified save, the unit
+// indicator's tooltip and gyvar-cli's diff all name differences this way.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "record/UnitRecord.h"
+#include "record/ParamTexts.h"
+
+namespace gyvar {
+
+struct ParamDifference {
+    const ParamSpec* param = nullptr;
+    std::uint8_t rawA = 0;
+    std::uint8_t rawB = 0;
+    std::string page;     // in the language of the texts given
+    std::string caption;
+    std::string shownA;
+    std::string shownB;
+};
+
+class RecordComparison {
+public:
+    // The offsets of the list in force (RazoParamList when `razoMode`) at which `a` and `b` differ.
+    static std::vector<ParamDifference> compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
+                                                const ParamTexts& texts);
+    // The list in force for a record seen alone, such as a file: a RAZO unit's record (type byte 4),
+    // or one holding any RAZO parameter (a file exported without RAZO mode holds zero at all of
+    // them, and one exported in RAZO mode holds at least the withdraw rate, whose least is 2).
+    static bool looksRazo(const UnitRecord& record);
+};
+
+} // namespace gyvar

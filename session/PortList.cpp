@@ -1,0 +1,36 @@
+#include "session/PortList.h"
+
+#include <cstdlib>
+
+#include <QSerialPortInfo>
+
+#include "session/PortCandidates.h"
+#include "link/SystemPorts.h"
+
+namespace gyvar {
+
+std::vector<std::string> PortList::compose(const std::vector<std::string>& firstPorts, const std::string& environment,
+                                           std::vector<std::string> systemPorts)
+{
+    return PortCandidates::compose(firstPorts, environment, std::move(systemPorts));
+}
+
+std::vector<std::string> PortList::listSystemPorts()
+{
+    // Where ports are numbered (COM1..COM31) the scan tries them all in number order, listed or not:
+    // a USB adapter's driver may not report itself to the toolkit's list.
+    std::vector<std::string> out = SystemPorts::numbered();
+    if (!out.empty()) return out;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const auto& info : ports) out.push_back(info.systemLocation().toStdString());
+    return out;
+}
+
+PortNumbers PortList::forScan(const std::vector<std::string>& firstPorts, bool systemPorts)
+{
+    const char* env = std::getenv("GYVAR_PORTS");
+    return PortNumbers(
+        compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{}));
+}
+
+} // namespace gyvar

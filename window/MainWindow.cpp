@@ -1,0 +1,817 @@
+#include "window/MainWindow.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QShortcut>
+#include <QSlider>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "base/FileLookup.h"
+#include "window/SingleInstance.h"
+#include "record/BackupStore.h"
+#include "record/ConfigFile.h"
+#include "window/EditingRules.h"
+#include "record/KeptEdits.h"
+#include "record/ParamTexts.h"
+#include "record/RecordComparison.h"
+#include "window/RecordBinding.h"
+#include "window/FileDialogTexts.h"
+#include "window/LanguageApplier.h"
+#include "base/LanguageFile.h"
+#include "link/CableScan.h"
+#include "link/ConfigTransfer.h"
+#include "link/LinkSetup.h"
+#include "session/PortList.h"
+#include "session/SaveVerifier.h"
+#include "link/ReceiveThread.h"
+#include "link/SystemPorts.h"
+#include "window/skin/SkinFrame.h"
+#include "window/skin/ImageControl.h"
+#include "window/MessagePopup.h"
+#include "window/QuietUpdates.h"
+#include "ui_mainwindow.h"
+
+namespace gyvar {
+
+namespace {
+
+void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+} // namespace
+
+// ---- Making and closing the window --------------------------------------------------------------
+
+MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      options_(options),
+      // A close put off while a scan, save or slide-in ran is carried out once they have ended.
+      activity_([this] {
+          if (isVisible()) QTimer::singleShot(0, this, &QWidget::close);
+      })
+{
+    // The window and its controls.
+    ui_->setupUi(this);
+    // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
+    // the pages.
+    ui_->Configs->setDocumentMode(true);
+    ui_->Configs->tabBar()->setDrawBase(false);
+    // Without the frame nothing paints the pages' ground, and the about panel beneath would show
+    // through: the page control paints it itself.
+    ui_->Configs->setAutoFillBackground(true);
+    ui_->Configs->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { background: #dfeefb; color: black; border: 1px solid; padding: 3px 12px;"
+        " margin: 2px 3px 2px 0; border-color: #ffffff #7a8aa8 #7a8aa8 #ffffff; }"
+        "QTabBar::tab:hover { background: #eef6fd; }"
+        "QTabBar::tab:selected { background: #c4d6f0; border-color: #7a8aa8 #ffffff #ffffff #7a8aa8; }"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(784, 576);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // The two file dialogs as named components, so a language file can retitle them.
+    saveDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Save, QStringLiteral("SaveDialog1"), this);
+    saveDialog_->setTitle(QStringLiteral("Save config to file"));
+    saveDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
+    saveDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
+    saveDialog_->setFileName(QStringLiteral("myconfig"));
+    saveDialog_->setConfirmOverwrite(true);
+    openDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Open, QStringLiteral("OpenDialog1"), this);
+    openDialog_->setTitle(QStringLiteral("Load config from file"));
+    openDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
+    openDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
+    openDialog_->setMustExist(true);
+
+    // The settings file: beside the program, else the pilot's own, else the system's.
+    settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
+
+    // The language file, found the same way (beside the program, then the data folders) and
+    // applied to this window. Without one the built-in English texts stay.
+    const auto languageCandidates =
+        FileLookup::languageCandidates(options_.executable, settings_->language(), options_.folders);
+    const FileLookup::Result languageFile = FileLookup::firstReadable(languageCandidates);
+    language_ = std::make_unique<LanguageFile>(languageFile.found ? *languageFile.found : languageCandidates.front());
+    LanguageApplier::applyToForm(*language_, *this, "Main");
+    // A file that is there but cannot be read is no reason to stop; the pilot learns why it was
+    // passed over.
+    for (const auto& note : settings_->notes()) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+    for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+
+    // The link port stays closed until a scan finds the cable; the receive thread starts paused.
+    receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
+
+    // The status bar's words for each link state, in the language just read.
+    const auto setStatusText = [this](LinkState state, CommonString id) {
+        statusTexts_[static_cast<std::size_t>(state)] = commonText(id);
+    };
+    setStatusText(LinkState::Connected, CommonString::Connected);
+    setStatusText(LinkState::NoDevice, CommonString::NoDevice);
+    setStatusText(LinkState::Connecting, CommonString::Connecting);
+    setStatusText(LinkState::NoAdapter, CommonString::NoAdapter);
+
+    // The window's size is fixed by now, so the frame is laid out once, here; it also drags the
+    // window by its surface.
+    skin_ = new SkinFrame(this);
+    connect(ui_->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
+    connect(ui_->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
+
+    // The pages stay hidden until the pilot loads a record; the sixth is for one unit type only.
+    awaitingLoad_ = true;
+    ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
+
+    binding_ = std::make_unique<RecordBinding>(this);
+    rules_ = std::make_unique<EditingRules>(this);
+
+    connect(ui_->sbScanPort, &QPushButton::clicked, this, &MainWindow::scanForCable);
+    connect(ui_->sbLoad, &QPushButton::clicked, this, &MainWindow::loadFromUnit);
+    connect(ui_->sbSave, &QPushButton::clicked, this, &MainWindow::saveToUnit);
+    connect(ui_->sbReset, &QPushButton::clicked, this, &MainWindow::resetToFactory);
+    connect(ui_->sbImport, &QPushButton::clicked, this, &MainWindow::importFromFile);
+    connect(ui_->sbExport, &QPushButton::clicked, this, &MainWindow::exportToFile);
+    connect(ui_->sbCopy, &QPushButton::clicked, this, &MainWindow::copyRecord);
+    connect(ui_->sbPaste, &QPushButton::clicked, this, &MainWindow::pasteRecord);
+
+    linkTimer_ = new QTimer(this);
+    linkTimer_->setObjectName(QStringLiteral("Timer1"));
+    linkTimer_->setInterval(1000);
+    connect(linkTimer_, &QTimer::timeout, this, &MainWindow::onLinkTick);
+    linkTimer_->start();
+
+    setUpControls();
+    setUpUndo();
+    setUpSafeguards();
+}
+
+MainWindow::~MainWindow()
+{
+    // The receive thread may be waiting for a tick on this thread: let it give up before it is
+    // joined.
+    activity_.requestClose();
+    receiveThread_.reset();
+}
+
+void MainWindow::setUpControls()
+{
+    ui_->Configs->setCurrentIndex(0);
+    ui_->Configs->move(ui_->Configs->x(), 52);
+    ui_->Panel2->move(ui_->Panel2->x(), 52);
+    skin_->sendToBack(*ui_->Panel2);
+
+    ui_->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
+
+    // The settings name a port, but the cable is wherever the scan finds it.
+    (void)settings_->port();
+
+    {
+        DataLockHolder hold(recordLock_);
+        editRecord_ = kFactoryRecord;
+        bufferRecord_ = kFactoryRecord;
+        recordToControls();
+    }
+
+    // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &MainWindow::onIdle);
+}
+
+void MainWindow::setUpUndo()
+{
+    const QList<QSlider*> all = findChildren<QSlider*>();
+    sliders_.assign(all.begin(), all.end());
+    {
+        DataLockHolder hold(recordLock_);
+        history_ = EditHistory(editRecord_);
+    }
+    // Application-wide: right after Load or Import the message popup is the active window, and
+    // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
+    const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redoEdit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redoEdit);
+}
+
+void MainWindow::setUpSafeguards()
+{
+    equalDeviceHint_ = ui_->EqualDevice->toolTip();
+    saveCheckTimer_ = new QTimer(this);
+    saveCheckTimer_->setObjectName(QStringLiteral("SaveCheckTimer"));
+    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
+    saveCheckTimer_->setInterval(20);
+    connect(saveCheckTimer_, &QTimer::timeout, this, &MainWindow::onSaveCheckTick);
+}
+
+void MainWindow::setMessagePopup(MessagePopup* box)
+{
+    messagePopup_ = box;
+    if (messagePopup_) messagePopup_->followOwner(this);
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    // Without a window manager (a kiosk, a bare X server) the window is shown but never activated;
+    // the first showing counts as the first activation then.
+    const bool activated = e->type() == QEvent::WindowActivate;
+    if (activated || e->type() == QEvent::Show) {
+        const bool firstShowing = activity_.takeFirstShowing();
+        // After the activation is done, so that the window is drawn before the scan starts.
+        if (activated || firstShowing) QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
+    }
+    return QWidget::event(e);
+}
+
+void MainWindow::scanIfAutomatic()
+{
+    if (options_.autoScan && !scanStarted_) scanForCable();
+    announceKeptEdits();
+}
+
+void MainWindow::handleInstanceMessage(int message)
+{
+    if (message != SingleInstance::kRestoreMessage) return;
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    // A save, scan or slide-in pumps messages, and the window may delete itself on closing: it
+    // must outlive them. The scan stops at its next port, the others end on their own; the window
+    // closes right after the last of them.
+    if (!activity_.requestClose()) {
+        e->ignore();
+        return;
+    }
+    stopSaveCheck();
+    keepUnsavedEdits();
+    QWidget::closeEvent(e);
+}
+
+// ---- Messages to the pilot ----------------------------------------------------------------------
+
+QString MainWindow::commonText(CommonString id) const { return QString::fromStdString(language_->commonString(id)); }
+
+void MainWindow::showMessage(const QString& text, QWidget* at, int milliseconds)
+{
+    if (!messagePopup_) return;
+    messagePopup_->showText(text);
+    messagePopup_->pointAt(at);
+    messagePopup_->showFor(milliseconds);
+}
+
+void MainWindow::showError(const QString& text, QWidget* at)
+{
+    // An error stays until the pilot dismisses it: the timer of a message shown just before must
+    // not take it away.
+    if (messagePopup_) messagePopup_->autoHideTimer()->stop();
+    showMessage(text, at, -1);
+}
+
+QString MainWindow::refusedPortHint(const ProbeResult& r) const
+{
+    const QString device = QString::fromStdString(r.device);
+    if (r.error == EACCES) return commonText(CommonString::PortNoPermission).arg(device);
+    const std::string holder = SystemPorts::holder(r.device);
+    return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
+}
+
+// ---- Record and controls ------------------------------------------------------------------------
+
+UnitRecord MainWindow::editRecord()
+{
+    DataLockHolder hold(recordLock_);
+    return editRecord_;
+}
+
+UnitRecord MainWindow::bufferRecord()
+{
+    DataLockHolder hold(recordLock_);
+    return bufferRecord_;
+}
+
+void MainWindow::recordToControls() { binding_->recordToControls(editRecord_); }
+
+void MainWindow::controlsToRecord()
+{
+    DataLockHolder hold(recordLock_);
+    binding_->controlsToRecord(editRecord_);
+}
+
+void MainWindow::editWholeRecord(const UnitRecord& record)
+{
+    // Load, Reset and Import: the pages are shown from now on, and the whole record is one step to
+    // undo.
+    DataLockHolder hold(recordLock_);
+    editRecord_ = record;
+    awaitingLoad_ = false;
+    recordToControls();
+    takeWholeRecordStep();
+}
+
+bool MainWindow::isBusy() const
+{
+    // A save pumps messages while its frame is on the line, so clicks queued before the buttons
+    // went grey still arrive. Whatever would start another operation (a file dialog, a scan, a
+    // new record in the controls) is refused until the save has ended: the pilot sees those
+    // buttons greyed out meanwhile, and an operation run later, after the save, would act on a
+    // moment the pilot no longer has in mind.
+    return activity_.isRunning(WindowActivity::Task::Save);
+}
+
+// ---- Idle pass ----------------------------------------------------------------------------------
+
+void MainWindow::onIdle()
+{
+    if (activity_.isClosing()) return;
+    // The slide-in processes messages, which may bring the loop back here.
+    const auto pass = activity_.start(WindowActivity::Task::IdlePass);
+    if (!pass) return;
+    controlsToRecord();
+    takeEditStep();
+    updateButtons();
+    slideInPages();
+    rules_->apply();
+}
+
+void MainWindow::updateButtons()
+{
+    const bool connected = receiveThread_->linkState() == LinkState::Connected;
+    // Read without the lock: the receive thread swaps deviceRecord in whole, and editRecord_ is only
+    // written on this thread.
+    const UnitRecord device = receiveThread_->deviceRecord();
+    const bool differs = recordsDiffer(editRecord_, device, razoMode_);
+    const bool free = connected && !isBusy();
+    setEnabledIfChanged(ui_->sbReset, free);
+    setEnabledIfChanged(ui_->sbLoad, free);
+    setEnabledIfChanged(ui_->sbImport, free);
+    setEnabledIfChanged(ui_->sbSave, free && !awaitingLoad_);
+    setEnabledIfChanged(ui_->sbExport, free && !awaitingLoad_);
+    const bool unsaved = connected && differs && !awaitingLoad_;
+    setVisibleIfChanged(ui_->EqualDevice, unsaved);
+    updateDifferenceTip(unsaved, device);
+}
+
+void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
+{
+    if (!shown) {
+        if (tipFor_.valid) {
+            tipFor_.valid = false;
+            ui_->EqualDevice->setToolTip(equalDeviceHint_);
+        }
+        return;
+    }
+    // The idle pass runs often; the list is made again only when a record changed.
+    if (tipFor_.valid && tipFor_.edit == editRecord_ && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
+    tipFor_ = {true, editRecord_, device, razoMode_};
+    const ParamTexts texts(language_.get());
+    QStringList lines;
+    if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
+    for (const ParamDifference& d : RecordComparison::compare(device, editRecord_, razoMode_, texts))
+        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
+                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
+                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
+    ui_->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::slideInPages()
+{
+    if (ui_->Configs->isVisible() || awaitingLoad_) return;
+    const QPoint home = ui_->Configs->pos();
+    ui_->Configs->move(home.x() + 600, home.y());
+    ui_->Configs->setVisible(true);
+    ui_->Configs->raise();
+    pumpMessages();
+    for (int i = 0; i < 30; ++i) {
+        ui_->Configs->move(ui_->Configs->x() - 20, home.y());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pumpMessages();
+    }
+}
+
+// ---- Link ---------------------------------------------------------------------------------------
+
+void MainWindow::tickFromReceiveThread()
+{
+    // Runs on the receive thread: the tick runs on the window thread and the receive thread waits
+    // for it, unless the window is going away.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    QMetaObject::invokeMethod(
+        this,
+        [this, done] {
+            onLinkTick();
+            done->set_value();
+        },
+        Qt::QueuedConnection);
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (activity_.isClosing()) return;
+}
+
+void MainWindow::onLinkTick()
+{
+    if (port_.isLost()) {
+        // The window may delete itself on closing; a tick that runs inside a save, a scan, the
+        // slide-in or a file dialog (all of which pump messages) would delete it under them. The
+        // first tick after they end closes it.
+        if (!activity_.isAnyRunning() && !QApplication::activeModalWidget()) close();
+        return;
+    }
+    const LinkState state = receiveThread_->linkState();
+    if (state == LinkState::Connected) {
+        setTextIfChanged(ui_->StatusBarText1, statusText(state));
+        const std::uint8_t type = receiveThread_->deviceRecord()[kUnitTypeOffset];
+        setTextIfChanged(ui_->Type, QString::fromLatin1(unitTypeText(type).data(), static_cast<qsizetype>(unitTypeText(type).size())));
+        setVisibleIfChanged(ui_->Type, true);
+        razoMode_ = type == 4;
+        const int razoTab = ui_->Configs->indexOf(ui_->TabSheet6);
+        if (ui_->Configs->isTabVisible(razoTab) != razoMode_) ui_->Configs->setTabVisible(razoTab, razoMode_);
+        unitRecordSeen_ = true;
+        if (!unitBackedUp_) backUpUnit();
+    } else {
+        setTextIfChanged(ui_->StatusBarText1, statusText(state));
+        setVisibleIfChanged(ui_->Type, false);
+    }
+    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(receiveThread_->statusText()));
+    updateButtons();
+}
+
+void MainWindow::scanForCable()
+{
+    if (isBusy()) return;
+    const auto scanning = activity_.start(WindowActivity::Task::Scan);
+    if (!scanning) return;
+    if (messagePopup_) messagePopup_->hide();
+    const int barWidth = ui_->ScanProgressBar->width();
+    ui_->ScanProgress->resize(0, ui_->ScanProgress->height());
+    ui_->ScanProgressBar->setVisible(true);
+    ui_->sbScanPort->setEnabled(false);
+    scanStarted_ = true;
+    ui_->LabelScan->setTitle(commonText(CommonString::ScanLinkLine));
+
+    ScanHooks hooks;
+    hooks.stopRequested = [this] { return activity_.isClosing(); };
+    hooks.pump = [] { pumpMessages(); };
+    hooks.progress = [this, barWidth](int n) {
+        ui_->ScanProgress->resize(CableScan::progressWidth(barWidth, n), ui_->ScanProgress->height());
+    };
+    ScanSettings scanSettings;
+    scanSettings.readTimeoutMs = settings_->readTimeoutMs();
+    // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
+    const ScanResult result =
+        CableScan(hooks).run(PortList::forScan(options_.firstPorts, options_.systemPorts), scanSettings);
+    ui_->ScanProgress->resize(CableScan::finalWidth(barWidth), ui_->ScanProgress->height());
+
+    if (result.found()) {
+        try {
+            openLinkPort(result.port, result.device);
+            ui_->ScanProgressBar->setVisible(false);
+            ui_->LabelScan->setVisible(false);
+            ui_->sbScanPort->setVisible(false);
+        } catch (const std::exception& e) {
+            ui_->sbScanPort->setEnabled(true);
+            showError(QString::fromStdString(e.what()), ui_->sbScanPort);
+        }
+    } else if (!result.stopped) {
+        ui_->sbScanPort->setEnabled(true);
+        QString text = commonText(CommonString::LinkLineNotFound);
+        // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
+        const std::vector<ProbeResult> refused = result.refused();
+        if (!refused.empty()) text += QLatin1Char('\n') + refusedPortHint(refused.front());
+        showMessage(text, ui_->sbScanPort, 3000);
+    }
+}
+
+void MainWindow::openLinkPort(int number, const std::string& device)
+{
+    receiveThread_->setPaused(true);
+    const int readTimeout = settings_->readTimeoutMs();
+    try {
+        if (options_.linkSetUp) options_.linkSetUp(port_, number, device, readTimeout);
+        else LinkSetup::open(port_, number, device, readTimeout);
+    } catch (...) {
+        // A port left open here would hold the device locked by this very program: every Retry
+        // would then find it "in use". The receive thread stays paused over the closed port.
+        port_.setOpen(false);
+        throw;
+    }
+    receiveThread_->setPaused(false);
+}
+
+// ---- Load, reset and save -----------------------------------------------------------------------
+
+void MainWindow::loadFromUnit()
+{
+    if (isBusy()) return;
+    editWholeRecord(receiveThread_->deviceRecord());
+}
+
+void MainWindow::resetToFactory()
+{
+    if (isBusy()) return;
+    editWholeRecord(kFactoryRecord);
+}
+
+void MainWindow::saveToUnit()
+{
+    auto saving = activity_.start(WindowActivity::Task::Save);
+    if (!saving) return;
+    updateButtons();
+    // A check still waiting belongs to the save before: this one replaces it.
+    stopSaveCheck();
+    pumpMessages();
+
+    UnitRecord edit;
+    {
+        DataLockHolder hold(recordLock_);
+        edit = editRecord_;
+    }
+    // What the unit holds now, before it is overwritten.
+    const QString backupNote = backUpBeforeSave();
+    std::uint64_t recordsBefore = 0;
+
+    TransferHooks hooks;
+    hooks.busy = [this](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ui_->SaveProgressBar->setVisible(true);
+        } else {
+            ui_->SaveProgressBar->setVisible(false);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    hooks.progress = [this](int width) { ui_->SaveProgress->resize(width, ui_->SaveProgress->height()); };
+    hooks.pump = [] { pumpMessages(); };
+    hooks.pause = [this] { receiveThread_->setPaused(true); };
+    hooks.resume = [this, &recordsBefore] {
+        // The unit's next whole record after the save runs the link timer at once. Counted while
+        // the thread still rests, so no record from before the save can pass for the check.
+        receiveThread_->clearNotified();
+        recordsBefore = receiveThread_->recordCount();
+        receiveThread_->setPaused(false);
+    };
+    TransferSettings ts;
+    ts.writeDelayMs = settings_->writeDelayMs();
+    ts.rxTxMode = settings_->rxTxMode();
+
+    TransferResult result = TransferResult::Done;
+    QString failure;
+    try {
+        ConfigTransfer transfer(port_, hooks);
+        result = transfer.run(ConfigTransfer::pairList(edit, razoMode_), ts);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    saving.end();
+    updateButtons();
+
+    const QString noteLine = backupNote.isEmpty() ? QString() : QLatin1Char('\n') + backupNote;
+    if (!failure.isEmpty()) showError(failure + noteLine, ui_->sbSave);
+    else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
+        showError(commonText(CommonString::UnitDidNotAnswer) + noteLine, ui_->sbSave);
+    else if (result == TransferResult::Done && !activity_.isClosing())
+        startSaveCheck(edit, recordsBefore, backupNote);
+    // A pulled cable needs no message: the link timer ends the program at its next tick.
+}
+
+// ---- The check after a save, and backups --------------------------------------------------------
+
+std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
+
+void MainWindow::backUpUnit()
+{
+    // Once per connection, at its first complete record; a failure is reported with the next save,
+    // which tries again.
+    unitBackedUp_ = true;
+    (void)BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
+}
+
+QString MainWindow::backUpBeforeSave()
+{
+    const BackupResult r = BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
+    if (r.status != BackupResult::Status::Failed) return {};
+    return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
+}
+
+void MainWindow::startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote)
+{
+    saveCheck_.active = true;
+    saveCheck_.sent = sent;
+    saveCheck_.razoMode = razoMode_;
+    saveCheck_.recordsBefore = recordsBefore;
+    saveCheck_.backupNote = backupNote;
+    saveCheck_.clock.start();
+    // Polled from the event loop: the window stays usable while the unit's record comes in.
+    saveCheckTimer_->start();
+}
+
+void MainWindow::stopSaveCheck()
+{
+    saveCheck_.active = false;
+    if (saveCheckTimer_) saveCheckTimer_->stop();
+}
+
+void MainWindow::onSaveCheckTick()
+{
+    if (!saveCheck_.active) return;
+    // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
+    if (port_.isLost() || activity_.isClosing()) {
+        stopSaveCheck();
+        return;
+    }
+    const ParamTexts texts(language_.get());
+    if (receiveThread_->recordCount() > saveCheck_.recordsBefore) {
+        const SaveCheck check = SaveVerifier::check(saveCheck_.sent, receiveThread_->deviceRecord(), saveCheck_.razoMode, texts);
+        const QString note = saveCheck_.backupNote;
+        stopSaveCheck();
+        showSaveCheck(check, note);
+    } else if (saveCheck_.clock.elapsed() >= SaveVerifier::kWait.count()) {
+        const QString note = saveCheck_.backupNote;
+        stopSaveCheck();
+        showSaveCheck(SaveCheck{}, note);
+    }
+}
+
+void MainWindow::showSaveCheck(const SaveCheck& check, const QString& backupNote)
+{
+    QString text;
+    switch (check.status) {
+    case SaveCheck::Status::Verified: text = commonText(CommonString::SavedAndVerified); break;
+    case SaveCheck::Status::Differs:
+        text = commonText(CommonString::UnitHoldsOther);
+        for (const ParamDifference& d : check.differences)
+            text += QLatin1Char('\n') + commonText(CommonString::SentButHolds)
+                                            .arg(QString::fromStdString(d.caption), QString::fromStdString(d.shownA),
+                                                 QString::fromStdString(d.shownB));
+        break;
+    case SaveCheck::Status::NoRecord: text = commonText(CommonString::SaveNotChecked); break;
+    }
+    if (!backupNote.isEmpty()) text += QLatin1Char('\n') + backupNote;
+    // Only a clean result goes away by itself; anything the pilot must act on stays.
+    if (check.status == SaveCheck::Status::Verified && backupNote.isEmpty()) showMessage(text, ui_->sbSave, 3000);
+    else showError(text, ui_->sbSave);
+}
+
+// ---- Configuration files ------------------------------------------------------------------------
+
+QString MainWindow::chooseFile(FileDialogTexts* texts)
+{
+    QFileDialog dialog(this);
+    texts->configure(dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void MainWindow::exportToFile()
+{
+    if (isBusy()) return;
+    const QString path = chooseFile(saveDialog_);
+    if (!path.isEmpty()) exportTo(path);
+}
+
+void MainWindow::importFromFile()
+{
+    if (isBusy()) return;
+    // The backups one click away. The folder is made here so that the sidebar can show it before
+    // the first backup.
+    const std::filesystem::path backups = backupFolder();
+    std::error_code ec;
+    if (!backups.empty()) std::filesystem::create_directories(backups, ec);
+    openDialog_->setExtraSidebar(backups.empty() || ec ? QList<QUrl>{}
+                                                       : QList<QUrl>{QUrl::fromLocalFile(QString::fromStdU16String(backups.u16string()))});
+    const QString path = chooseFile(openDialog_);
+    if (!path.isEmpty()) importFrom(path);
+}
+
+void MainWindow::exportTo(const QString& path)
+{
+    UnitRecord image;
+    {
+        DataLockHolder hold(recordLock_);
+        image = configFileImage(editRecord_, razoMode_);
+    }
+    const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
+    if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
+    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+}
+
+void MainWindow::importFrom(const QString& path)
+{
+    UnitRecord loaded;
+    const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
+    if (r.ok()) {
+        editWholeRecord(loaded);
+        showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
+    } else if (r.status == ConfigFileResult::Status::WrongSize) {
+        showError(commonText(CommonString::FileFormatError), ui_->sbImport);
+    } else {
+        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+    }
+}
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+bool MainWindow::undoAllowed() const
+{
+    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
+    for (const QSlider* s : sliders_)
+        if (s->isSliderDown()) return false;
+    return !QApplication::activeModalWidget() && !activity_.isClosing();
+}
+
+void MainWindow::takeEditStep()
+{
+    // A drag is one step: the positions it passes through are not kept, only where it ends.
+    for (const QSlider* s : sliders_)
+        if (s->isSliderDown()) return;
+    DataLockHolder hold(recordLock_);
+    history_.record(editRecord_);
+}
+
+void MainWindow::takeWholeRecordStep()
+{
+    // The caller holds the lock and has just shown a new record. The step keeps the record as the
+    // controls will write it back, so the next idle pass finds nothing new and takes no second step
+    // for bytes the controls could not show.
+    UnitRecord shown = editRecord_;
+    binding_->controlsToRecord(shown);
+    history_.record(shown);
+}
+
+void MainWindow::showHistoryState(const UnitRecord& state)
+{
+    DataLockHolder hold(recordLock_);
+    editRecord_ = state;
+    recordToControls();
+}
+
+void MainWindow::undoEdit()
+{
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
+    if (const auto state = history_.undo()) showHistoryState(*state);
+}
+
+void MainWindow::redoEdit()
+{
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
+    if (const auto state = history_.redo()) showHistoryState(*state);
+}
+
+// ---- Edits kept when the program ends -----------------------------------------------------------
+
+void MainWindow::keepUnsavedEdits()
+{
+    // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
+    // unit's last record is still known).
+    if (editsKept_ || !unitRecordSeen_ || awaitingLoad_) return;
+    UnitRecord edit;
+    {
+        DataLockHolder hold(recordLock_);
+        binding_->controlsToRecord(editRecord_);
+        edit = editRecord_;
+    }
+    if (!recordsDiffer(edit, receiveThread_->deviceRecord(), razoMode_)) return;
+    editsKept_ = true;
+    const KeptEditsResult r = KeptEdits(backupFolder()).keep(edit, razoMode_);
+    // The window is going away: the terminal is the only place left to say it.
+    if (!r.ok) std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+}
+
+void MainWindow::announceKeptEdits()
+{
+    if (keptEditsAnnounced_) return;
+    keptEditsAnnounced_ = true;
+    const KeptEdits kept(backupFolder());
+    const auto notice = kept.pending();
+    if (!notice) return;
+    kept.dismiss();
+    QString text = commonText(CommonString::EditsKept)
+                       .arg(QString::fromStdString(notice->when),
+                            QDir::toNativeSeparators(QString::fromStdU16String(notice->file.u16string())));
+    // The first scan may have just said that the cable was not found: keep both in view.
+    if (messagePopup_ && messagePopup_->isVisible() && !messagePopup_->label()->text().isEmpty())
+        text = messagePopup_->label()->text() + QLatin1Char('\n') + text;
+    showError(text, ui_->sbImport);
+}
+
+} // namespace gyvar

@@ -1,0 +1,126 @@
+#include "window/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+
+namespace gyvar {
+
+Q_LOGGING_CATEGORY(lcStart, "gyvar.start", QtWarningMsg)
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), name_(std::move(name)), lock_(std::make_unique<QLockFile>(lockPath(name_)))
+{
+    // Held for the whole run: only a dead holder makes the lock stale, never its age.
+    lock_->setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (server_) server_->close();
+}
+
+QString SingleInstance::defaultName()
+{
+    const QByteArray forced = qgetenv("GYVAR_INSTANCE_NAME");
+    if (!forced.isEmpty()) return QString::fromLocal8Bit(forced);
+    // One name per user on every platform: the home folder stands for the user.
+    const QByteArray user =
+        QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("TVOQ_GYVAR_CFG_APP-") + QString::fromLatin1(user);
+}
+
+QString SingleInstance::lockPath(const QString& name)
+{
+    // Beside the socket, which the local server also keeps in the temporary folder.
+    return QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
+}
+
+bool SingleInstance::tryLock()
+{
+    return lock_->isLocked() || lock_->tryLock(0);
+}
+
+qint64 SingleInstance::lockHolder() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    return lock_->getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+SingleInstance::Outcome SingleInstance::start(std::function<void(int)> onMessage, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (tryLock()) {
+            if (!listen(std::move(onMessage))) qCWarning(lcStart) << "cannot listen on" << name_;
+            qCInfo(lcStart) << "first start: listening on" << name_;
+            return Outcome::First;
+        }
+        if (lock_->error() != QLockFile::LockFailedError) {
+            qCWarning(lcStart) << "no lock file at" << lockPath(name_) << "; running without the one-instance rule";
+            return Outcome::Unguarded;
+        }
+        if (notifyRunning(200)) {
+            qCInfo(lcStart) << "the running window was asked to come forward";
+            return Outcome::Notified;
+        }
+        // The holder took the lock a moment ago and listens right after.
+        if (deadline.hasExpired()) return Outcome::NoAnswer;
+        QThread::msleep(50);
+    }
+}
+
+bool SingleInstance::notifyRunning(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    // The message number with both parameters 0, as a line of text.
+    socket.write(QByteArray::number(kRestoreMessage) + " 0 0\n");
+    const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+    return sent;
+}
+
+bool SingleInstance::listen(std::function<void(int)> onMessage)
+{
+    // Whoever holds the lock owns the name: a socket found there now is a leftover of a crashed
+    // run and may go. Without the lock it belongs to a live instance and is never touched.
+    if (!tryLock()) return false;
+    onMessage_ = std::move(onMessage);
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    }
+    if (server_->isListening() || server_->listen(name_)) return true;
+    QLocalServer::removeServer(name_);
+    return server_->listen(name_);
+}
+
+void SingleInstance::acceptConnection()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        const auto readLines = [this, socket] {
+            while (socket->canReadLine()) {
+                const QList<QByteArray> words = socket->readLine(64).trimmed().split(' ');
+                bool ok = false;
+                const int message = words.value(0).toInt(&ok);
+                if (ok && onMessage_) onMessage_(message);
+            }
+        };
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, readLines);
+        // The second start may have written its line (and gone) before the socket was taken.
+        readLines();
+    }
+}
+
+} // namespace gyvar
