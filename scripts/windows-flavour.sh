@@ -89,6 +89,9 @@ start=$SECONDS
 {
   printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
   for n in $(seq 1 31); do printf '"COM%d"="%s"\r\n' "$n" "$NOPORT"; done
+  # The window is drawn in Arial, which Linux has as Liberation Sans (same metrics).
+  printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+  printf '"Arial"="Liberation Sans"\r\n'
 } >"$TEST/ports.reg"
 "$WINE" regedit /S "Z:${TEST//\//\\}\\ports.reg" </dev/null >/dev/null 2>&1
 "$WINESERVER" -w
@@ -134,7 +137,12 @@ check() {
 
 # The virtual unit on COM<n> of the prefix, talked to over a coprocess: unit_cmd sends one command
 # and prints the answer.
+# Wine links the COM ports named in its registry (here: to nothing) when its services start, which
+# is with the first program of a session: the session is started first, kept running, and the unit
+# linked into it afterwards.
 unit_start() {
+  "$WINESERVER" -p
+  "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
   coproc UNITP { "$UNIT" --type RAZO --dosdevices "$WINEPREFIX/dosdevices" --com "$1"; }
   UNIT_PID=$UNITP_PID
   local ready
@@ -155,8 +163,18 @@ unit_stop() {
   UNIT_PID=""
 }
 
+# Every start under a one-instance name of its own. Wine numbers its processes the same way in every
+# session, so the lock left by a program ended from outside (the --simulate check, the timing runs)
+# names the very process number of a later start, which then takes it for a live first instance.
+STARTS=0
+instance() {
+  STARTS=$((STARTS + 1))
+  export GYVAR_INSTANCE_NAME="gyvar-windows-flavour-$$-$STARTS"
+}
+
 WID=""
 app_start() {
+  instance
   "$WINE" "$INSTDIR/gyvar.exe" "$@" </dev/null >"$TEST/app.log" 2>&1 &
   APP_PID=$!
   WID=""
@@ -176,7 +194,7 @@ app_stop() {
   for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
   kill "$APP_PID" 2>/dev/null || true
   wait "$APP_PID" 2>/dev/null || true
-  "$WINESERVER" -w
+  "$WINESERVER" -k 2>/dev/null || true
   APP_PID=""
 }
 click() { xdotool mousemove --window "$WID" "$1" "$2" click 1; }
@@ -216,6 +234,7 @@ cli_runs() {
 simulate_refused() {
   # The window program has no console: the reason goes to the standard error Wine hands it and to
   # a message box, which is left standing and ended here.
+  instance
   QT_QPA_PLATFORM=offscreen timeout 60 "$WINE" "$INSTDIR/gyvar.exe" --simulate </dev/null >"$TEST/sim.log" 2>&1 &
   local pid=$! i
   for i in $(seq 300); do
@@ -251,19 +270,19 @@ connects_loads_saves() {
   [ "$(unit_cmd wait-records 2 20000)" = 1 ] || { echo "no record streamed"; return 1; }
   sleep 2
   shoot "$TEST/connected.png"
-  # Load ("Load ", 88+32, 128+16 in the button bar), until the pages show.
+  # Load ("Load " in the button bar, as scripts/screenshots.sh presses it), until the pages show.
   local before after
   before=$(md5sum <"$TEST/connected.png")
   for i in $(seq 10); do
-    click 120 144
+    click 126 192
     sleep 2
     shoot "$TEST/loaded.png"
     after=$(md5sum <"$TEST/loaded.png")
     [ "$after" != "$before" ] && break
   done
   [ "$after" != "$before" ] || { echo "Load changed nothing on the window"; return 1; }
-  # Save ("Save ", 88+32, 162+16).
-  click 120 178
+  # Save ("Save ", just below).
+  click 126 226
   [ "$(unit_cmd wait-saves 1 30000)" = 1 ] || { echo "no save reached the unit"; return 1; }
   local saves
   saves=$(unit_cmd saves)
@@ -324,6 +343,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 shown_ms() {
   local title=$1 t0 pid
   shift
+  instance
   t0=$(now_ms)
   "$WINE" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
