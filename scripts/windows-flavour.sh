@@ -390,4 +390,8 @@ check "uninstalls silently: program files and menu entry gone, %APPDATA%\\gyvar 
 echo "  screenshot of the installed window: $TEST/window.png"
 total=$((passed + failed))
 echo "$((total > 0 ? 100 * passed / total : 0))% tests passed, $failed tests failed out of $total" | tee -a "$RESULTS"
-[ "$failed" -eq 0 ] && [ "$ctest_rc" -eq 0 ]
+if [ "$ctest_rc" -ne 0 ]; then
+  echo "windows: ctest ended with $ctest_rc"
+  exit 1
+fi
+[ "$failed" -eq 0 ]
