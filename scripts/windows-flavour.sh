@@ -75,7 +75,10 @@ unset QT_QPA_PLATFORM QT_PLUGIN_PATH
 XVFB_PID=""
 UNIT_PID=""
 APP_PID=""
+# Runs at the end whatever happened; nothing in it may change the script's exit status (a Wine
+# server that has already gone makes "wineserver -k" fail).
 cleanup() {
+  set +e
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
   [ -n "$UNIT_PID" ] && kill "$UNIT_PID" 2>/dev/null
   "$WINESERVER" -k 2>/dev/null
