@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -58,6 +60,41 @@ void readingOrder(QWidget* parent, std::vector<QWidget*>& out)
 
 } // namespace
 
+KeyboardNavigation::~KeyboardNavigation()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool KeyboardNavigation::canTakeTab(const QWidget* w)
+{
+    if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
+    // A radio group is one stop, at its checked button (the arrow keys choose within it); a group
+    // with nothing checked is entered at any of its buttons.
+    const auto* radio = qobject_cast<const QRadioButton*>(w);
+    if (!radio || radio->isChecked() || !radio->autoExclusive()) return true;
+    QList<QAbstractButton*> mates;
+    if (radio->group()) mates = radio->group()->buttons();
+    else if (radio->parentWidget()) mates = radio->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QAbstractButton* b : mates)
+        if (b != radio && qobject_cast<const QRadioButton*>(b) && b->autoExclusive() && b->isChecked()) return false;
+    return true;
+}
+
+bool KeyboardNavigation::moveFocus(bool forward)
+{
+    const auto n = static_cast<std::ptrdiff_t>(chain_.size());
+    if (n == 0) return false;
+    const auto at = std::find(chain_.begin(), chain_.end(), QApplication::focusWidget());
+    const std::ptrdiff_t from = at == chain_.end() ? (forward ? -1 : 0) : at - chain_.begin();
+    for (std::ptrdiff_t k = 1; k <= n; ++k) {
+        QWidget* w = chain_[static_cast<std::size_t>(((from + (forward ? k : -k)) % n + n) % n)];
+        if (!canTakeTab(w)) continue;
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 KeyboardNavigation::KeyboardNavigation(QWidget* form)
     : QObject(form), form_(form), pages_(requireControl<QTabWidget>(form, "Configs", kWho))
 {
@@ -84,6 +121,9 @@ void KeyboardNavigation::setUpTabChain()
         if (qobject_cast<QAbstractButton*>(w)) w->installEventFilter(this);
     }
     for (std::size_t i = 1; i < chain_.size(); ++i) QWidget::setTabOrder(chain_[i - 1], chain_[i]);
+    // Qt's own Tab walk passes the tab bar by at times (when the bar has scrolled to a last tab);
+    // the window walks its chain itself.
+    qApp->installEventFilter(this);
 }
 
 void KeyboardNavigation::setUpPageKeys()
@@ -149,6 +189,13 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (tabKey && mods == Qt::NoModifier && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == form_ && !QApplication::activeModalWidget()) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (moveFocus(forward)) return true;
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (enter && button && !(key->modifiers() & ~Qt::KeypadModifier) && !key->isAutoRepeat()) {

@@ -34,6 +34,13 @@ public:
     static QKeySequence exportKey() { return QKeySequence(Qt::CTRL | Qt::Key_S); }
 
     explicit KeyboardNavigation(QWidget* form);
+    ~KeyboardNavigation() override;
+
+    // Whether Tab stops at `w` now: shown, enabled, taking Tab, and for a radio button of a group
+    // with a checked button, that button.
+    static bool canTakeTab(const QWidget* w);
+    // Moves the focus to the next (previous) control of the chain that can take it.
+    bool moveFocus(bool forward);
 
     // The controls Tab goes through, in order, whether or not they can take the focus now.
     const std::vector<QWidget*>& tabChain() const { return chain_; }
