@@ -121,6 +121,11 @@ void KeyboardNavigation::setUpTabChain()
         if (qobject_cast<QAbstractButton*>(w)) w->installEventFilter(this);
     }
     for (std::size_t i = 1; i < chain_.size(); ++i) QWidget::setTabOrder(chain_[i - 1], chain_[i]);
+    // The page control hands the focus to its tab bar; on its own it is no stop (a screen reader
+    // would list it as an unnamed focusable pane). It takes no click focus, so the mouse sees no
+    // change. The policy passes on to the bar, which gets its own back.
+    pages_->setFocusPolicy(Qt::NoFocus);
+    pages_->tabBar()->setFocusPolicy(Qt::TabFocus);
     // Qt's own Tab walk passes the tab bar by at times (when the bar has scrolled to a last tab);
     // the window walks its chain itself.
     qApp->installEventFilter(this);

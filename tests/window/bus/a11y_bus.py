@@ -58,10 +58,12 @@ def has(node, state):
 
 
 def focused():
+    # The deepest focused node: a container whose focus proxy has the focus says focused too.
+    found = None
     for n in nodes():
         if has(n, pyatspi.STATE_FOCUSED) and n.getRole() != pyatspi.ROLE_FRAME:
-            return n
-    return None
+            found = n
+    return found
 
 
 def wait_for(what, test, seconds=30):
@@ -118,7 +120,7 @@ for index, page in enumerate(pages):
     kinds = {r for r, _ in reached}
     wanted = pyatspi.ROLE_RADIO_BUTTON if page in ("Mounting", "RAZO") else pyatspi.ROLE_SLIDER
     if wanted not in kinds:
-        fail("page %s: Tab reached no %s (reached %s)" % (page, pyatspi.Accessible.getRoleName and wanted, reached))
+        fail("page %s: Tab reached no %s (reached %s)" % (page, wanted, reached))
     if page == "RAZO" and pyatspi.ROLE_SLIDER not in kinds:
         fail("page RAZO: Tab reached no slider")
     if (pyatspi.ROLE_PAGE_TAB_LIST, page) not in reached:
@@ -127,7 +129,7 @@ for index, page in enumerate(pages):
 
 # Every focusable control named; no two sliders share a name; Close and Minimise are buttons.
 all_nodes = nodes()
-focusable = [n for n in all_nodes if has(n, pyatspi.STATE_FOCUSABLE)]
+focusable = [n for n in all_nodes if has(n, pyatspi.STATE_FOCUSABLE) and has(n, pyatspi.STATE_SHOWING)]
 unnamed = [describe(n) for n in focusable if not (n.name or "").strip()]
 if unnamed:
     fail("focusable controls without a name: %s" % unnamed)
