@@ -52,6 +52,8 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before any widget: Qt keeps the first interface it makes for a control.
+        AccessibleFactory::install();
         clearHotButton();
         window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         window->setObjectName(QStringLiteral("VOQ_GYVAR_CFG_APP"));
@@ -440,8 +442,6 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
     clearHotButton();  // must not touch the destroyed button
 }
 
-} // namespace
-} // namespace gyvar
 
 // --------------------------------------------------------------------------------- keyboard
 
@@ -496,7 +496,6 @@ TEST_F(Fixture, AMouseClickOnAnImageButtonLeavesTheFocusWhereItWas)
 
 TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
 {
-    AccessibleFactory::install();
     image("ButtonCls")->setToolTip(QStringLiteral("Close"));
     QAccessibleInterface* cls = QAccessible::queryAccessibleInterface(image("ButtonCls"));
     ASSERT_NE(cls, nullptr);
@@ -518,3 +517,6 @@ TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
     EXPECT_FALSE(kids.contains(image("Image1")));
     EXPECT_TRUE(kids.contains(button));
 }
+
+} // namespace
+} // namespace gyvar
