@@ -132,6 +132,10 @@ for index, page in enumerate(pages):
         fail("page RAZO: Tab reached no slider")
     if (pyatspi.ROLE_PAGE_TAB_LIST, page) not in reached:
         fail("page %s: the tabs did not name it (reached %s)" % (page, [n for _, n in reached]))
+    unnamed = [describe(n) for n in nodes()
+               if has(n, pyatspi.STATE_FOCUSABLE) and has(n, pyatspi.STATE_SHOWING) and not (n.name or "").strip()]
+    if unnamed:
+        fail("page %s: focusable controls without a name: %s" % (page, unnamed))
     print("page %s: %d stops, e.g. %s" % (page, len(reached), [n for _, n in reached[6:9]]), flush=True)
 
 # Every focusable control named; no two sliders share a name; Close and Minimise are buttons.
