@@ -268,9 +268,7 @@ run_package() {
   dpkg -x "$deb" "$root"
   check "gyvar --version" version_runs
   check "gyvar --lang-template" lang_template_runs
-  if [ -e "$root/usr/bin/gyvar-cli" ]; then
-    check "gyvar-cli --help" cli_help_runs
-  fi
+  check "gyvar-cli --help" cli_help_runs
   check "desktop-file-validate" desktop-file-validate "$root"/usr/share/applications/*.desktop
   check "appstreamcli validate" appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
   check "a man page per program" man_pages_present

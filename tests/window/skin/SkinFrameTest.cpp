@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Pump.h"
 #include "window/skin/ImageButton.h"
 #include "window/skin/ImageControl.h"
 #include "window/skin/ImageList.h"
@@ -36,6 +37,12 @@ const Placed kFramePieces[] = {
     {"ImageBr", {600, 400, 8, 32}}, {"ImageR", {600, 70, 8, 16}}, {"ButtonCls", {733, 0, 43, 22}},
     {"ButtonMin", {707, 0, 26, 22}}, {"Image9", {3, 5, 46, 37}},
 };
+
+// Where a window is, for a failure message.
+std::string at(QPoint p)
+{
+    return "window at " + std::to_string(p.x()) + "," + std::to_string(p.y());
+}
 
 void addFramePieces(QWidget& window)
 {
@@ -243,11 +250,11 @@ TEST_P(DragFromPiece, PressedPointFollowsThePointer)
     // Towards the middle, so the pointer stays over the window.
     const QPoint d(pressAt.x() < window->width() / 2 ? 30 : -30, pressAt.y() < window->height() / 2 ? 20 : -20);
     QTest::mouseMove(window.get(), pressAt + d);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + d, 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + d; }, 5000)) << at(window->pos());
     // The window has moved under the pointer: the pressed point is back under it, so the same
     // window point moves it again.
     QTest::mouseMove(window.get(), pressAt + d / 2);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + d + d / 2, 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + d + d / 2; }, 5000)) << at(window->pos());
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, pressAt);
     EXPECT_FALSE(frame->drag()->dragging());
 }
@@ -261,7 +268,8 @@ TEST_F(Fixture, PressOnBareSurfaceDrags)
     const QPoint start = window->pos();
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(500, 450));
     QTest::mouseMove(window.get(), QPoint(510, 455));
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + QPoint(10, 5), 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + QPoint(10, 5); }, 5000))
+        << at(window->pos());
 }
 
 TEST_F(Fixture, AnyReleaseEndsTheDrag)
