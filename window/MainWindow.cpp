@@ -112,7 +112,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     // The link port stays closed until a scan finds the cable; the receive thread starts paused.
     receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
 
-    // The status bar's words for each link state, in the language just read.
+    // The status bar's words for each link state, in the language just read (one reading).
+    const LanguageFile::Batch statusTextsBatch(*language_);
     const auto setStatusText = [this](LinkState state, CommonString id) {
         statusTexts_[static_cast<std::size_t>(state)] = commonText(id);
     };

@@ -37,7 +37,7 @@ bool ImageControl::isSvg() const
 void ImageControl::setPicture(const QString& resource)
 {
     picture_ = resource;
-    render();
+    invalidate();
 }
 
 void ImageControl::setStretch(bool on)
@@ -49,28 +49,41 @@ void ImageControl::setStretch(bool on)
 void ImageControl::setPixmap(const QPixmap& pixmap)
 {
     pixmap_ = pixmap;
+    stale_ = false;
     update();
+}
+
+QPixmap ImageControl::pixmap() const
+{
+    if (stale_) render();
+    return pixmap_;
 }
 
 void ImageControl::copyPictureFrom(const ImageControl& other)
 {
     picture_ = other.picture_;
+    // Shown until the copy is drawn at this control's own size, at its next paint or request; the
+    // other is not drawn for it (it usually sits hidden on a page).
     pixmap_ = other.pixmap_;
-    render();
+    invalidate();
 }
 
 void ImageControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isSvg()) render();
+    if (isSvg()) invalidate();
 }
 
-void ImageControl::render()
+void ImageControl::invalidate()
 {
-    if (picture_.isEmpty()) {
-        update();
-        return;
-    }
+    stale_ = true;
+    update();
+}
+
+void ImageControl::render() const
+{
+    stale_ = false;
+    if (picture_.isEmpty()) return;
     if (isSvg()) {
         if (size().isEmpty()) return;
         // Drawn at the device pixel ratio of the screen, so pictures stay sharp when scaled.
@@ -86,13 +99,12 @@ void ImageControl::render()
     } else {
         pixmap_ = QPixmap(picture_);
     }
-    update();
 }
 
 void ImageControl::paintEvent(QPaintEvent*)
 {
     // A window moved to a screen of another scale gets its vector pictures drawn afresh.
-    if (isSvg() && !qFuzzyCompare(pixmap_.devicePixelRatio(), devicePixelRatioF())) render();
+    if (stale_ || (isSvg() && !qFuzzyCompare(pixmap_.devicePixelRatio(), devicePixelRatioF()))) render();
     if (pixmap_.isNull()) return;
     QPainter p(this);
     if (stretch_) p.drawPixmap(rect(), pixmap_);

@@ -4,6 +4,10 @@
 // compiled-in resource in the `picture` property. A bitmap shows at its own size or stretched to the
 // control; an SVG is drawn at the control's size.
 //
+// A picture is drawn when it is first painted or asked for, not when it is set: most of the
+// window's pictures sit on pages that stay hidden until the first Load, and drawing them all while
+// the window is built (a Designer form sets each picture, then its size) was most of the start.
+//
 // The tag is a number the window keeps with a picture it copies in from elsewhere: the swash
 // picture remembers which plate it shows, so the copy is made only when the choice changes.
 //
@@ -36,7 +40,7 @@ public:
 
     // Shows a copy of `pixmap` (the image buttons compose theirs).
     void setPixmap(const QPixmap& pixmap);
-    QPixmap pixmap() const { return pixmap_; }
+    QPixmap pixmap() const;
     // Takes the picture of another image control (the swash picture is copied this way).
     void copyPictureFrom(const ImageControl& other);
 
@@ -57,11 +61,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void render();
+    // The picture is to be drawn afresh at its next paint or request.
+    void invalidate();
+    void render() const;
     bool isSvg() const;
 
     QString picture_;
-    QPixmap pixmap_;
+    mutable QPixmap pixmap_;
+    mutable bool stale_ = false;
     bool stretch_ = false;
     bool pressedInside_ = false;
     int tag_ = 0;
