@@ -27,6 +27,7 @@
 #include "record/KeptEdits.h"
 #include "record/ParamTexts.h"
 #include "record/RecordComparison.h"
+#include "record/RecordLimits.h"
 #include "window/RecordBinding.h"
 #include "window/FileDialogTexts.h"
 #include "window/LanguageApplier.h"
@@ -543,6 +544,8 @@ void MainWindow::saveToUnit()
         DataLockHolder hold(recordLock_);
         edit = editRecord_;
     }
+    // The controls hold only what they can show; the rule that gyvar-cli applies too makes sure.
+    edit = RecordLimits::limit(edit, razoMode_, edit);
     // What the unit holds now, before it is overwritten.
     const QString backupNote = backUpBeforeSave();
     std::uint64_t recordsBefore = 0;
