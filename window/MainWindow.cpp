@@ -319,6 +319,16 @@ void MainWindow::editWholeRecord(const UnitRecord& record)
     takeWholeRecordStep();
 }
 
+UnitRecord MainWindow::controlsAtTheClick()
+{
+    // The idle pass writes the controls into the record only when the loop is about to wait: a
+    // change handled in the same batch of events as the click would otherwise be left out.
+    controlsToRecord();
+    takeEditStep();
+    DataLockHolder hold(recordLock_);
+    return edits_.edit();
+}
+
 bool MainWindow::isBusy() const
 {
     // A save pumps messages while its frame is on the line, so clicks queued before the buttons
@@ -532,11 +542,7 @@ void MainWindow::saveToUnit()
     stopSaveCheck();
     pumpMessages();
 
-    UnitRecord edit;
-    {
-        DataLockHolder hold(recordLock_);
-        edit = edits_.edit();
-    }
+    const UnitRecord edit = controlsAtTheClick();
     // What the unit holds now, before it is overwritten.
     const QString backupNote = backUpBeforeSave();
     std::uint64_t recordsBefore = 0;
@@ -696,11 +702,7 @@ void MainWindow::importFromFile()
 
 void MainWindow::exportTo(const QString& path)
 {
-    UnitRecord image;
-    {
-        DataLockHolder hold(recordLock_);
-        image = configFileImage(edits_.edit(), razoMode_);
-    }
+    const UnitRecord image = configFileImage(controlsAtTheClick(), razoMode_);
     const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
     if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
     else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);

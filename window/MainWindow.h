@@ -113,6 +113,7 @@ private:
     void recordToControls();
     void controlsToRecord();
     void editWholeRecord(const UnitRecord& record);
+    UnitRecord controlsAtTheClick();
     bool isBusy() const;
 
     // Idle pass.
