@@ -14,6 +14,7 @@
 #   fuzz   each libFuzzer target for GYVAR_FUZZ_SECONDS (default 15), clang    (build-fuzz)
 #   package  the Debian package (scripts/package.sh), lintian, and the programs and validators
 #          run on the package unpacked into a temporary root                   (build-package)
+#   a11y   only the run through the accessibility bus (label a11y; plain runs it as well)
 # e.g. GYVAR_FLAVOURS=tsan ./test.sh
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -281,14 +282,22 @@ run_package() {
   [ "$failed" -eq 0 ]
 }
 
+# The window under Xvfb read through the AT-SPI bus, on the plain build.
+run_a11y() {
+  local build=${GYVAR_BUILD_DIR:-build}
+  [[ -f "$build/CMakeCache.txt" ]] || configure "$build" -DGYVAR_WARNINGS_AS_ERRORS=ON
+  cmake --build "$build" -j "$JOBS" --target gyvar window_accessibility_test
+  run_ctest --test-dir "$build" --output-on-failure -L '^a11y$' --timeout 300
+}
+
 for flavour in $FLAVOURS; do
   case $flavour in
-    plain | user | wine | asan | tsan | fuzz | package)
+    plain | user | wine | asan | tsan | fuzz | package | a11y)
       echo "=== $flavour ==="
       timed "$flavour" "run_$flavour"
       ;;
     *)
-      echo "Unknown flavour '$flavour' (plain, user, wine, asan, tsan, fuzz, package)" >&2
+      echo "Unknown flavour '$flavour' (plain, user, wine, asan, tsan, fuzz, package, a11y)" >&2
       exit 2
       ;;
   esac

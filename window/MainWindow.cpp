@@ -21,6 +21,7 @@
 
 #include "base/FileLookup.h"
 #include "window/SingleInstance.h"
+#include "window/Accessibility.h"
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
@@ -154,6 +155,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     setUpControls();
     setUpUndo();
     setUpSafeguards();
+    // Keyboard and screen reader: names, Tab order, page keys, shortcuts and the focus mark.
+    Accessibility::setUp(*this);
 }
 
 MainWindow::~MainWindow()

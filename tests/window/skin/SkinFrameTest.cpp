@@ -2,6 +2,7 @@
 // small stand-in window built like the main window (frame images, logo, a label, a button, a panel).
 
 #define QTEST_QPA_MOUSE_HANDLING
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "support/Pump.h"
+#include "window/AccessibleFactory.h"
 #include "window/skin/ImageButton.h"
 #include "window/skin/ImageControl.h"
 #include "window/skin/ImageList.h"
@@ -448,3 +450,79 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
 
 } // namespace
 } // namespace gyvar
+
+// --------------------------------------------------------------------------------- keyboard
+
+// The frame's image buttons from the keyboard: Tab reaches them, Space clicks on release (drawn
+// pressed while held), Enter and Return click at once; a mouse click does not take the focus.
+struct ImageKeyCase {
+    const char* name;
+    const char* button;
+    Qt::Key key;
+};
+
+class ImageButtonKeys : public Fixture, public ::testing::WithParamInterface<ImageKeyCase> {};
+
+TEST_P(ImageButtonKeys, ClickFromTheKeyboard)
+{
+    ImageControl* img = image(GetParam().button);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->focusPolicy(), Qt::TabFocus);
+    QSignalSpy clicks(img, &ImageControl::clicked);
+    img->setFocus(Qt::TabFocusReason);
+    if (GetParam().key == Qt::Key_Space) {
+        QTest::keyPress(img, Qt::Key_Space);
+        EXPECT_EQ(ImageButton::of(img)->state(), ImageButton::Pressed);
+        EXPECT_EQ(clicks.count(), 0);
+        QTest::keyRelease(img, Qt::Key_Space);
+        EXPECT_EQ(ImageButton::of(img)->state(), ImageButton::Normal);
+    } else {
+        QTest::keyClick(img, GetParam().key);
+    }
+    EXPECT_EQ(clicks.count(), 1);
+    // Other keys do nothing.
+    QTest::keyClick(img, Qt::Key_A);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ImageButtonKeys,
+                         ::testing::Values(ImageKeyCase{"CloseSpace", "ButtonCls", Qt::Key_Space},
+                                           ImageKeyCase{"CloseReturn", "ButtonCls", Qt::Key_Return},
+                                           ImageKeyCase{"MinimiseSpace", "ButtonMin", Qt::Key_Space},
+                                           ImageKeyCase{"MinimiseEnter", "ButtonMin", Qt::Key_Enter}),
+                         [](const ::testing::TestParamInfo<ImageKeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Fixture, AMouseClickOnAnImageButtonLeavesTheFocusWhereItWas)
+{
+    button->setFocus(Qt::OtherFocusReason);
+    ImageControl* cls = image("ButtonCls");
+    QSignalSpy clicks(cls, &ImageControl::clicked);
+    QTest::mouseClick(cls, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(button->hasFocus());
+}
+
+TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
+{
+    AccessibleFactory::install();
+    image("ButtonCls")->setToolTip(QStringLiteral("Close"));
+    QAccessibleInterface* cls = QAccessible::queryAccessibleInterface(image("ButtonCls"));
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->role(), QAccessible::Button);
+    EXPECT_EQ(cls->text(QAccessible::Name), QStringLiteral("Close"));
+    EXPECT_TRUE(cls->state().focusable);
+    ASSERT_NE(cls->actionInterface(), nullptr);
+    QSignalSpy clicks(image("ButtonCls"), &ImageControl::clicked);
+    cls->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
+    // The window lists the buttons but not its bare pictures.
+    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(window.get());
+    QList<QObject*> kids;
+    for (int i = 0; i < win->childCount(); ++i) kids << win->child(i)->object();
+    EXPECT_TRUE(kids.contains(image("ButtonCls")));
+    EXPECT_TRUE(kids.contains(image("ButtonMin")));
+    EXPECT_FALSE(kids.contains(picture));
+    EXPECT_FALSE(kids.contains(image("Image1")));
+    EXPECT_TRUE(kids.contains(button));
+}
