@@ -19,7 +19,7 @@ std::vector<std::string> PortList::listSystemPorts()
     // a USB adapter's driver may not report itself to the system's list.
     std::vector<std::string> out = SystemPorts::numbered();
     if (!out.empty()) return out;
-    for (const auto& info : SystemPorts::list()) out.push_back(info.device);
+    for (const SerialPortInfo& info : SystemPorts::list()) out.push_back(info.device);
     return out;
 }
 
