@@ -8,7 +8,7 @@
 # GYVAR_FLAVOURS picks what runs (default: plain user windows asan tsan fuzz package, in this order):
 #   plain  the normal build and every test                      (build dir: $GYVAR_BUILD_DIR or build)
 #   user   the base, record, link, session and window tests (the program-start tests among them) again as the
-#          unprivileged user nobody, on a normal build of its own that nobody owns          (build-user)
+#          unprivileged user nobody, in the plain build, which nobody is given    (build, see run_user)
 #   wine   the core and its tests built for Windows (MinGW-w64), run under Wine, the serial tests
 #          against the virtual unit through a COM port of a private Wine prefix   (build-wine)
 #   windows  the core, gyvar-cli, the window and the installer built for Windows and tried under Wine:
@@ -62,19 +62,25 @@ run_plain() { build_and_test plain "${GYVAR_BUILD_DIR:-}"; }
 # ignores file and device permissions and a serial port's exclusive-use flag, so faults there cannot
 # show in a root run, and CI runs as root.
 #
-# They run in place in a build of their own (build-user), which nobody is given before ctest runs
-# there as nobody: ctest writes its logs into the tree it runs, and the tests their files. nobody
-# gets a clean environment with a home, runtime and temporary folder of its own inside that build,
-# no supplementary groups and no capabilities. Started as an ordinary user already, the plain run
-# was this run, and there is nothing to switch to.
+# They run in place in the plain build, which nobody is given first (chown): ctest writes its logs
+# into the tree it runs, and the tests write their files there. nobody gets a clean environment
+# with a home, runtime and temporary folder of its own inside that build, no supplementary groups
+# and no capabilities. Started as an ordinary user already, the plain run was this run, and there
+# is nothing to switch to.
 run_user() {
   if [[ $(id -u) -ne 0 ]]; then
     echo "already running as $(id -un): the plain flavour ran these tests unprivileged"
     return 0
   fi
-  local build="$ROOT/build-user"
-  cmake --preset user
-  cmake --build --preset user -j "$JOBS"
+  local build=${GYVAR_BUILD_DIR:-build}
+  if [[ -n "${GYVAR_BUILD_DIR:-}" ]]; then
+    [[ -f "$build/CMakeCache.txt" ]] || cmake --preset user -B "$build"
+    cmake --build "$build" -j "$JOBS"
+  else
+    [[ -f "$build/CMakeCache.txt" ]] || cmake --preset user
+    cmake --build --preset user -j "$JOBS"
+  fi
+  build=$(cd "$build" && pwd -P)
   local -a as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
   local own="$build/nobody"
   rm -rf "$own"
@@ -89,7 +95,7 @@ run_user() {
   local rc=0
   "${as_nobody[@]}" env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" HOME="$own/home" USER=nobody \
     LOGNAME=nobody XDG_RUNTIME_DIR="$own/run" TMPDIR="$own/tmp" \
-    ctest --preset user -j "$JOBS" --output-junit "$own/user.xml" || rc=$?
+    ctest --preset user --test-dir "$build" -j "$JOBS" --output-junit "$own/user.xml" || rc=$?
   cp "$own/user.xml" "$RESULTS/user.xml" 2>/dev/null || true
   return "$rc"
 }
