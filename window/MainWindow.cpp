@@ -22,6 +22,7 @@
 #include "base/FileLookup.h"
 #include "window/SingleInstance.h"
 #include "window/Accessibility.h"
+#include "window/AccessibleFactory.h"
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
@@ -65,6 +66,9 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
           if (isVisible()) QTimer::singleShot(0, this, &QWidget::close);
       })
 {
+    // Qt asks for a control's accessibility interface as soon as the control is shown or renamed,
+    // and keeps the first it gets: the program's own must be there before the controls are made.
+    AccessibleFactory::install();
     // The window and its controls.
     ui_->setupUi(this);
     // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
