@@ -249,10 +249,12 @@ int CliApp::run(int argc, const char* const* argv)
             std::string problem;
             std::string reason;
             auto backend = makeSerialBackend();
-            if (backend->open(device)) {
+            // A device another program holds is not opened to find out, as the scan does not.
+            const std::string heldBy = SystemPorts::holder(device);
+            if (heldBy.empty() && backend->open(device)) {
                 backend->close();
             } else {
-                const int e = backend->error();
+                const int e = heldBy.empty() ? backend->error() : EBUSY;
                 if (e == EACCES) {
                     problem = "permission";
                     reason = "no permission";

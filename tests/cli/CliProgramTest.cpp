@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -473,6 +477,47 @@ TEST_F(CliTest, PortsListsOnlyThePortsGiven)
     EXPECT_EQ(list[0]["device"], unit.devicePath());
     EXPECT_EQ(list[0]["usable"], true);
     EXPECT_EQ(unit.probesAnswered(), 0u);  // listing sends nothing
+}
+
+// A serial device another program holds is listed as in use, with the holder, and not opened.
+TEST_F(CliTest, PortsNamesTheHolderOfADeviceInUse)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ::tcgetattr(slave, &before);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(master);
+        ::close(ready[0]);
+        ::close(release[1]);
+        char c = 1;
+        [[maybe_unused]] auto w = ::write(ready[1], &c, 1);
+        [[maybe_unused]] auto r = ::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(slave);
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const CliResult r = run({"ports", "--port", name});
+    ::close(release[1]);
+    ::waitpid(child, nullptr, 0);
+    termios after{};
+    ::tcgetattr(master, &after);
+    ::close(ready[0]);
+    ::close(master);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(std::string("1 ") + name + ": in use by ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("(" + std::to_string(child) + ")"), std::string::npos) << r.out;
+    EXPECT_EQ(after.c_lflag, before.c_lflag);  // never made raw
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -98,6 +101,35 @@ TEST(PortProbeTest, LateAnswerIsReadInFull)
     pty.write({'-'});
     ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(probe.get().outcome, ProbeOutcome::Answered);
+}
+
+// The probe changes the line settings to talk to the unit; a device that is no unit gets its own
+// back when the probe closes it.
+TEST(PortProbeTest, ProbedDeviceGetsItsLineSettingsBack)
+{
+    test::PtyPair pty;
+    termios t{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
+    ::cfsetispeed(&t, B9600);
+    ::cfsetospeed(&t, B9600);
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARODD)) | CS7 | PARENB | CRTSCTS;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_lflag |= ICANON | ECHO;
+    t.c_cc[VMIN] = 1;
+    ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &t), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
+
+    EXPECT_EQ(PortProbe::probe(1, pty.slavePath(), kReadTimeoutMs).outcome, ProbeOutcome::NotAnswered);
+    EXPECT_EQ(pty.read(2, 5s), (std::vector<std::uint8_t>{0xFA, 0x44}));  // it was probed
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &after), 0);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), B9600);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
 }
 
 TEST(PortProbeTest, ProbedPortIsClosedAfterwards)
