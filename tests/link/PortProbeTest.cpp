@@ -10,6 +10,7 @@
 #include "link/SerialPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
+#include "link/ReceiveThread.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
 
@@ -153,6 +154,37 @@ TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
     EXPECT_EQ(port.stopBits(), 0);
     EXPECT_TRUE(unit.waitForStreaming(true, 10s));
     EXPECT_TRUE(unit.waitForRecords(1, 10s));
+}
+
+// A slow unit: its answer to the probe comes in pieces, the rest of it after the probe has closed
+// the port, and it reads what the program sends only a while later. The rest of the answer must
+// not reach the receive thread, whose keep-alive would purge the open command before the unit read
+// it: the unit would never start streaming.
+TEST(LinkSetupTest, SlowUnitAnsweringInPiecesStarts)
+{
+    VirtualUnit unit;
+    unit.setSlowAnswer(50ms, 300ms);
+    ASSERT_EQ(PortProbe::probe(1, unit.devicePath(), 1000).outcome, ProbeOutcome::Answered);
+    SerialPort port;
+    ReceiveThread reader(port, nullptr);
+    ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), 1000));
+    reader.setPaused(false);
+    UnitRecord first{};
+    ASSERT_TRUE(reader.waitForRecord(0, 10s, first));
+    EXPECT_EQ(first, unit.record());
+    EXPECT_EQ(reader.keepAliveCount(), 0u);
+    // The unit got the probe, then the open command, and nothing else.
+    EXPECT_EQ(unit.received(), (std::vector<std::uint8_t>{0xFA, 0x44, 0xFA, 0x41}));
+}
+
+// A unit that answers but never starts streaming: the set-up gives up waiting (kStreamWait) and
+// leaves the rest to the receive thread.
+TEST(LinkSetupTest, UnitThatNeverStreamsIsWaitedForABoundedTime)
+{
+    test::PtyPair pty;
+    SerialPort port;
+    EXPECT_TRUE(LinkSetup::open(port, 1, pty.slavePath(), 200));
+    EXPECT_EQ(pty.read(2, 5s), (std::vector<std::uint8_t>{0xFA, 0x41}));
 }
 
 } // namespace
