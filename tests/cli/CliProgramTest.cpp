@@ -457,12 +457,62 @@ TEST_F(CliTest, HelpAndVersionNeedNoSettingsAndNoDisplay)
                                         "XDG_DATA_HOME="};
     const CliResult help = CliProcess::Run({"--help"}, bare);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* part : {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "JSON", "simulate"})
+    for (const char* part :
+         {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "5  unexpected error", "JSON", "simulate"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     const CliResult version = CliProcess::Run({"--version"}, bare);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("gyvar-cli ", 0), 0u) << version.out;
 }
+
+// Each failure its own exit code and one line on stderr: the codes scripts rely on.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    enum class Settings { Good, Missing, Folder } settings;
+    int code;
+    const char* message;  // the start of stderr after "gyvar-cli: "; SETTINGS stands for the file's path
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitCodeTest : public CliTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitCodeTest, CodeAndMessage)
+{
+    const ExitCase& c = GetParam();
+    std::string ini = settings();
+    if (c.settings == ExitCase::Settings::Missing) ini = dir.file("no-such.INI").string();
+    if (c.settings == ExitCase::Settings::Folder) {
+        ini = dir.file("folder.INI").string();
+        std::filesystem::create_directory(ini);
+    }
+    std::vector<std::string> args = c.args;
+    for (auto& a : args)
+        if (a == "FILE") a = cfg("f.cfg", kFactoryRecord);
+    const CliResult r = run(args, ini);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    std::string expected = std::string("gyvar-cli: ") + c.message;
+    if (const auto at = expected.find("SETTINGS"); at != std::string::npos) expected.replace(at, 8, ini);
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ExitCodeTest,
+    ::testing::Values(
+        ExitCase{"MissingSettingsForShow", {"show", "FILE"}, ExitCase::Settings::Missing, 4,
+                 "SETTINGS: the settings file cannot be read: no such file\n"},
+        ExitCase{"MissingSettingsForWrite", {"write", "FILE", "--port", "/dev/gyvar-none"}, ExitCase::Settings::Missing, 4,
+                 "SETTINGS: the settings file cannot be read: no such file\n"},
+        ExitCase{"SettingsThatIsAFolder", {"ports", "--port", "/dev/gyvar-none"}, ExitCase::Settings::Folder, 4,
+                 "SETTINGS: the settings file cannot be read: not a plain file\n"},
+        // A device name that is no UTF-8 cannot go into JSON: nothing the program expects, and
+        // certainly no missing cable.
+        ExitCase{"UnexpectedError", {"ports", "--json", "--port", "/dev/gyvar-\xFF"}, ExitCase::Settings::Good, 5,
+                 "unexpected error: "}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(CliTest, PortsListsOnlyThePortsGiven)
 {
