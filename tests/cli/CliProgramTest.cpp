@@ -284,6 +284,9 @@ struct FaultCase {
     const char* message;  // the start of stderr
 };
 
+constexpr std::chrono::seconds kFaultBound{20};
+static_assert(kFaultBound < CliProcess::kWatchdog);
+
 class FaultTest : public CliTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
@@ -303,6 +306,10 @@ TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
     args.insert(args.end(), {"--port", device});
     const CliResult r = run(args);
     EXPECT_FALSE(r.timedOut);
+    // Each fault is met within a few read time-outs (300 ms here) and the write stall limit: the
+    // program gives up on its own, long before the watchdog ends it. The bound is wide, for a
+    // loaded machine; a wait that does not end on its own is what it catches.
+    EXPECT_LT(r.elapsed, kFaultBound) << r.elapsed.count() << " ms";
     EXPECT_EQ(r.exitCode, 3) << r.err;
     // One line says what went wrong, and it is the last (a backup made before may be reported).
     const auto at = r.err.find("gyvar-cli: ");
