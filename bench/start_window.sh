@@ -5,6 +5,8 @@
 # gyvar starts with no cable to find (--only-ports --port /nonexistent), an instance name, data
 # and config folders of its own, and no language file: the program as a fresh install starts.
 #
+# BEFORE=path/to/another/gyvar adds a third program to the turns (an older build, for comparison).
+#
 # Usage: bench/start_window.sh [build-dir] [runs]   (defaults: build, 21; needs -DGYVAR_BENCH=ON,
 #        Xvfb, xdotool, and dbus-daemon for a session bus). On a machine shared with other work, run it
 #        as root under `nice -n -15` so that both programs get the CPU when they ask for it.
@@ -49,8 +51,12 @@ export XDG_RUNTIME_DIR=$HOME_DIR/runtime
 "$BUILD/bench/start_window" "$BUILD/gyvar" --only-ports --port /nonexistent >/dev/null
 "$BUILD/bench/start_window" "$BUILD/bench/bare_window" >/dev/null
 
-gyvar=() gyvarCpu=() bare=() bareCpu=()
+gyvar=() gyvarCpu=() bare=() bareCpu=() before=() beforeCpu=()
 for _ in $(seq "$RUNS"); do
+  if [[ -n "${BEFORE:-}" ]]; then
+    read -r wall cpu < <("$BUILD/bench/start_window" "$BEFORE" --only-ports --port /nonexistent)
+    before+=("$wall") beforeCpu+=("$cpu")
+  fi
   read -r wall cpu < <("$BUILD/bench/start_window" "$BUILD/gyvar" --only-ports --port /nonexistent)
   gyvar+=("$wall") gyvarCpu+=("$cpu")
   read -r wall cpu < <("$BUILD/bench/start_window" "$BUILD/bench/bare_window")
@@ -63,6 +69,11 @@ bc=$(printf '%s\n' "${bareCpu[@]}" | median)
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "gyvar, wall (ms): ${gyvar[*]}"
 echo "bare,  wall (ms): ${bare[*]}"
+if [[ -n "${BEFORE:-}" ]]; then
+  echo "before, wall (ms): ${before[*]}"
+  awk -v w="$(printf '%s\n' "${before[@]}" | median)" -v c="$(printf '%s\n' "${beforeCpu[@]}" | median)" -v b="$b" -v n="$RUNS" \
+    'BEGIN { printf "median of %d, the build before:  %.1f ms (ratio %.2f), CPU %.1f ms\n", n, w, w / b, c }'
+fi
 awk -v g="$g" -v b="$b" -v gc="$gc" -v bc="$bc" -v n="$RUNS" 'BEGIN {
   printf "median of %d, start to window shown: gyvar %.1f ms, bare Qt window %.1f ms, ratio %.2f (target at most 1.5)\n", n, g, b, g / b
   printf "median of %d, CPU time by then:      gyvar %.1f ms, bare Qt window %.1f ms, ratio %.2f\n", n, gc, bc, gc / bc }'
