@@ -439,7 +439,7 @@ TEST_F(CliTest, DiffAgainstTheUnit)
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "Servo / Neutral / Aileron: -10 -> 0\n"
                      "Mounting / Mounting orientation: Rear -> Front\n"
-                     "Control / Travel / Aileron: 30 -> 100\n"
+                     "Control / Travel / Aileron: 20 (outside 30..125) -> 100\n"
                      "Tail Gyro / Gyro sense: -50 -> 70\n"
                      "Tail Gyro / Expert settings / Tail delay: 9 -> 6\n");
 }
