@@ -491,7 +491,6 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
     clearHotButton();  // must not touch the destroyed button
 }
 
-
 // --------------------------------------------------------------------------------- keyboard
 
 // The frame's image buttons from the keyboard: Tab reaches them, Space clicks on release (drawn
