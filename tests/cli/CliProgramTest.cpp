@@ -325,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"PortPointsNowhere", Fault::NoDevice, "read", "VOQ Link Line not found. "},
         FaultCase{"SilentCable", Fault::SilentCable, "read", "VOQ Link Line not found."},
-        FaultCase{"PulledCable", Fault::CablePulled, "diff", "VOQ Link Line not found. "},
+        // The pulled cable's device name is free again, and a test running beside may be given it
+        // for a terminal of its own; then the name opens and stays silent, and no reason follows.
+        FaultCase{"PulledCable", Fault::CablePulled, "diff", "VOQ Link Line not found."},
         FaultCase{"NoRecord", Fault::NoRecord, "read", ""},
         FaultCase{"StuckHandshake", Fault::StuckHandshake, "write", "The unit did not answer. Nothing was saved."}),
     [](const auto& i) { return std::string(i.param.name); });
