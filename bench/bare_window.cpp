@@ -1,5 +1,7 @@
-// A bare Qt window of the main window's size titled "Bare": the start of any Qt Widgets program,
-// for comparison with Gyvar's own start (scripts/windows-flavour.sh measures both under Wine).
+// The yardstick for the start-up figure: the least a Qt Widgets program does to put a window on
+// the screen (application, one top-level widget of the main window's size titled "Bare", shown,
+// event loop). bench/start_window.sh times it beside Gyvar on Linux, scripts/windows-flavour.sh
+// under Wine.
 
 #include <QApplication>
 #include <QWidget>

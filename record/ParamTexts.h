@@ -8,12 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "base/LanguageFile.h"
 #include "record/ParamCaptions.h"
 #include "record/ParamTable.h"
 
 namespace gyvar {
-
-class LanguageFile;
 
 class ParamTexts {
 public:
@@ -23,8 +22,12 @@ public:
     static constexpr std::string_view kSeparator = " / ";
 
     // Without a language (nullptr) every text is the built-in English one. The language object
-    // must outlive this.
-    explicit ParamTexts(const LanguageFile* language = nullptr) : language_(language) {}
+    // must outlive this. The file is read once for all the texts asked of one ParamTexts: make a
+    // new one to see a later edit.
+    explicit ParamTexts(const LanguageFile* language = nullptr) : language_(language)
+    {
+        if (language_ != nullptr) batch_.emplace(*language_);
+    }
 
     // The text of a window component: ".Object.Text" of section "Main", escapes replaced, line
     // breaks and runs of blanks made single spaces, accelerator marks removed, trimmed.
@@ -37,6 +40,14 @@ public:
     // each row of a switch block with its position ("Aileron Nor, Elevator Rev").
     std::string value(const ParamSpec& p, std::uint8_t byte) const;
 
+    // The value the byte itself holds, for saying how two records differ: as value() while the
+    // page can show the byte as it is; otherwise the byte's own reading, marked, where the page
+    // would show something else: a position outside the track bar's range ("200 (outside 30..100)",
+    // where the page shows 100), a choice number no button has ("9 (outside 0..3)"), bits no switch
+    // stands for, and a group whose page shows the same button for every byte (the button the
+    // byte names). So a real difference never reads "3 -> 3".
+    std::string ownValue(const ParamSpec& p, std::uint8_t byte) const;
+
     // The number behind Value: the track bar's position; the index of the chosen button (nothing
     // when the window would leave the group as it was); for switches the byte the window writes
     // back.
@@ -44,6 +55,7 @@ public:
 
 private:
     const LanguageFile* language_;
+    std::optional<LanguageFile::Batch> batch_;
 };
 
 } // namespace gyvar

@@ -10,10 +10,14 @@ GYVAR_PACKAGES=(
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev   # gyvar-cli: command line and JSON (header-only)
   util-linux                 # setpriv: test.sh runs tests again as an unprivileged user
+  python3                    # test.sh: the closing count from ctest's JUnit files (scripts/test-summary.py)
   clang libclang-rt-14-dev
   fonts-liberation
   xvfb xauth imagemagick
   libbenchmark-dev xdotool   # bench/ only: decoding throughput, start-to-window timing
+  # The window through the accessibility bus (ctest label a11y): a private session bus, the AT-SPI
+  # bus that screen readers read, and the Python bindings that read it; xdotool presses the keys.
+  dbus-x11 at-spi2-core python3-pyatspi
   help2man dpkg-dev file lintian desktop-file-utils appstream   # installing and the package
   # The Windows build of the core and its tests, run under Wine (test.sh flavour "wine"):
   # the MinGW-w64 cross compiler, GoogleTest's sources, the 64-bit Wine loader.

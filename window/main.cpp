@@ -8,7 +8,9 @@
 #include <exception>
 #include <memory>
 
+#include "window/AccessibleFactory.h"
 #include "window/CommandLine.h"
+#include "window/FontWarmUp.h"
 #include "window/SingleInstance.h"
 #include "window/MainWindow.h"
 #include "window/LanguageApplier.h"
@@ -93,12 +95,13 @@ int run(gyvar::CommandLine& cmd)
     auto* window = new gyvar::MainWindow(cmd.app);
     target = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    qCInfo(gyvar::lcStart) << "window shown";
+    // The popup is made after the window is on the screen, before the event loop runs: nothing can
+    // ask for it earlier, and the window appears sooner.
     auto* msgBox = new gyvar::MessagePopup();
     window->setMessagePopup(msgBox);
     QObject::connect(window, &QObject::destroyed, msgBox, &QObject::deleteLater);
-
-    window->show();
-    qCInfo(gyvar::lcStart) << "window shown";
     return QApplication::exec();
 }
 
@@ -106,12 +109,15 @@ int run(gyvar::CommandLine& cmd)
 
 int main(int argc, char** argv)
 {
+    gyvar::FontWarmUp::start();
     noDisplayForPrintingOptions(argc, argv);
     QApplication app(argc, argv);
     // The name decides the per-user data folder (backups): ~/.local/share/gyvar on Linux.
     QApplication::setApplicationName(QStringLiteral("gyvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
     QApplication::setApplicationVersion(QStringLiteral(GYVAR_VERSION));
+    // Before any window: the bridge to a screen reader may ask for a control while it is built.
+    gyvar::AccessibleFactory::install();
 
     gyvar::CommandLine cmd = gyvar::CommandLine::parse(QApplication::arguments(), QApplication::applicationFilePath());
     if (cmd.exitNow) {

@@ -49,7 +49,7 @@ int ImageControl::wantedScale() const
 void ImageControl::setPicture(const QString& resource)
 {
     picture_ = resource;
-    render();
+    invalidate();
 }
 
 void ImageControl::setStretch(bool on)
@@ -61,22 +61,34 @@ void ImageControl::setStretch(bool on)
 void ImageControl::setPixmap(const QPixmap& pixmap)
 {
     pixmap_ = pixmap;
+    stale_ = false;
     update();
+}
+
+QPixmap ImageControl::pixmap() const
+{
+    if (stale_) render();
+    return pixmap_;
 }
 
 void ImageControl::copyPictureFrom(const ImageControl& other)
 {
     picture_ = other.picture_;
+    // Shown until the copy is loaded at this control's own scale, at its next paint or request.
     pixmap_ = other.pixmap_;
-    render();
+    invalidate();
 }
 
-void ImageControl::render()
+void ImageControl::invalidate()
 {
-    if (picture_.isEmpty()) {
-        update();
-        return;
-    }
+    stale_ = true;
+    update();
+}
+
+void ImageControl::render() const
+{
+    stale_ = false;
+    if (picture_.isEmpty()) return;
     // A drawing comes at the screen's scale where the build made one for it (1x and 2x), so that
     // it stays sharp at 200 %; a bitmap always comes at its own size.
     if (wantedScale() == 2) {
@@ -85,13 +97,12 @@ void ImageControl::render()
     } else {
         pixmap_ = QPixmap(picture_);
     }
-    update();
 }
 
 void ImageControl::paintEvent(QPaintEvent*)
 {
     // A window moved to a screen of another scale gets the drawings made for that scale.
-    if (isDrawing() && !qFuzzyCompare(pixmap_.devicePixelRatio(), qreal(wantedScale()))) render();
+    if (stale_ || (isDrawing() && !qFuzzyCompare(pixmap_.devicePixelRatio(), qreal(wantedScale())))) render();
     if (pixmap_.isNull()) return;
     QPainter p(this);
     // A drawing fills its control, as a stretched bitmap does. The drawings are made at the size

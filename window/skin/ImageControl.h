@@ -5,6 +5,10 @@
 // the control. A drawing (PNG, made by the build from the SVG in resources/ at 1x and, as
 // "name@2x.png", at 2x) fills the control, at the larger size on screens scaled above 100 %.
 //
+// A picture is loaded when it is first painted or asked for, not when it is set: most of the
+// window's pictures sit on pages that stay hidden until the first Load, and loading them all while
+// the window is built was a large part of the start.
+//
 // The tag is a number the window keeps with a picture it copies in from elsewhere: the swash
 // picture remembers which plate it shows, so the copy is made only when the choice changes.
 //
@@ -37,7 +41,7 @@ public:
 
     // Shows a copy of `pixmap` (the image buttons compose theirs).
     void setPixmap(const QPixmap& pixmap);
-    QPixmap pixmap() const { return pixmap_; }
+    QPixmap pixmap() const;
     // Takes the picture of another image control (the swash picture is copied this way).
     void copyPictureFrom(const ImageControl& other);
 
@@ -57,14 +61,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void render();
+    // The picture is to be loaded afresh at its next paint or request.
+    void invalidate();
+    void render() const;
     bool isDrawing() const;
     // 2 where the screen is scaled above 100 % and the drawing has a double-size picture, else 1.
     int wantedScale() const;
     static QString doubleSizeName(const QString& resource);  // ":/p/a.png" -> ":/p/a@2x.png"
 
     QString picture_;
-    QPixmap pixmap_;
+    mutable QPixmap pixmap_;
+    mutable bool stale_ = false;
     bool stretch_ = false;
     bool pressedInside_ = false;
     int tag_ = 0;

@@ -2,6 +2,7 @@
 // small stand-in window built like the main window (frame images, logo, a label, a button, a panel).
 
 #define QTEST_QPA_MOUSE_HANDLING
+#include <QAccessible>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/Pump.h"
+#include "window/AccessibleFactory.h"
 #include "window/skin/ImageButton.h"
 #include "window/skin/ImageControl.h"
 #include "window/skin/ImageList.h"
@@ -39,6 +42,12 @@ const Placed kFramePieces[] = {
     {"ButtonMin", {707, 0, 26, 22}}, {"Image9", {3, 5, 46, 37}},
 };
 
+// Where a window is, for a failure message.
+std::string at(QPoint p)
+{
+    return "window at " + std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
 void addFramePieces(QWidget& window)
 {
     for (const Placed& p : kFramePieces) {
@@ -52,6 +61,8 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before any widget: Qt keeps the first interface it makes for a control.
+        AccessibleFactory::install();
         clearHotButton();
         window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         window->setObjectName(QStringLiteral("VOQ_GYVAR_CFG_APP"));
@@ -284,11 +295,11 @@ TEST_P(DragFromPiece, PressedPointFollowsThePointer)
     // Towards the middle, so the pointer stays over the window.
     const QPoint d(pressAt.x() < window->width() / 2 ? 30 : -30, pressAt.y() < window->height() / 2 ? 20 : -20);
     QTest::mouseMove(window.get(), pressAt + d);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + d, 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + d; }, 5000)) << at(window->pos());
     // The window has moved under the pointer: the pressed point is back under it, so the same
     // window point moves it again.
     QTest::mouseMove(window.get(), pressAt + d / 2);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + d + d / 2, 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + d + d / 2; }, 5000)) << at(window->pos());
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, pressAt);
     EXPECT_FALSE(frame->drag()->dragging());
 }
@@ -302,7 +313,8 @@ TEST_F(Fixture, PressOnBareSurfaceDrags)
     const QPoint start = window->pos();
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(500, 450));
     QTest::mouseMove(window.get(), QPoint(510, 455));
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + QPoint(10, 5), 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + QPoint(10, 5); }, 5000))
+        << at(window->pos());
 }
 
 TEST_F(Fixture, AnyReleaseEndsTheDrag)
@@ -477,6 +489,81 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
     image.reset();
     EXPECT_EQ(ImageButton::hotButton(), nullptr);
     clearHotButton();  // must not touch the destroyed button
+}
+
+// --------------------------------------------------------------------------------- keyboard
+
+// The frame's image buttons from the keyboard: Tab reaches them, Space clicks on release (drawn
+// pressed while held), Enter and Return click at once; a mouse click does not take the focus.
+struct ImageKeyCase {
+    const char* name;
+    const char* button;
+    Qt::Key key;
+};
+
+class ImageButtonKeys : public Fixture, public ::testing::WithParamInterface<ImageKeyCase> {};
+
+TEST_P(ImageButtonKeys, ClickFromTheKeyboard)
+{
+    ImageControl* img = image(GetParam().button);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->focusPolicy(), Qt::TabFocus);
+    QSignalSpy clicks(img, &ImageControl::clicked);
+    img->setFocus(Qt::TabFocusReason);
+    if (GetParam().key == Qt::Key_Space) {
+        QTest::keyPress(img, Qt::Key_Space);
+        EXPECT_EQ(ImageButton::of(img)->state(), ImageButton::Pressed);
+        EXPECT_EQ(clicks.count(), 0);
+        QTest::keyRelease(img, Qt::Key_Space);
+        EXPECT_EQ(ImageButton::of(img)->state(), ImageButton::Normal);
+    } else {
+        QTest::keyClick(img, GetParam().key);
+    }
+    EXPECT_EQ(clicks.count(), 1);
+    // Other keys do nothing.
+    QTest::keyClick(img, Qt::Key_A);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ImageButtonKeys,
+                         ::testing::Values(ImageKeyCase{"CloseSpace", "ButtonCls", Qt::Key_Space},
+                                           ImageKeyCase{"CloseReturn", "ButtonCls", Qt::Key_Return},
+                                           ImageKeyCase{"MinimiseSpace", "ButtonMin", Qt::Key_Space},
+                                           ImageKeyCase{"MinimiseEnter", "ButtonMin", Qt::Key_Enter}),
+                         [](const ::testing::TestParamInfo<ImageKeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Fixture, AMouseClickOnAnImageButtonLeavesTheFocusWhereItWas)
+{
+    button->setFocus(Qt::OtherFocusReason);
+    ImageControl* cls = image("ButtonCls");
+    QSignalSpy clicks(cls, &ImageControl::clicked);
+    QTest::mouseClick(cls, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(button->hasFocus());
+}
+
+TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
+{
+    image("ButtonCls")->setToolTip(QStringLiteral("Close"));
+    QAccessibleInterface* cls = QAccessible::queryAccessibleInterface(image("ButtonCls"));
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->role(), QAccessible::Button);
+    EXPECT_EQ(cls->text(QAccessible::Name), QStringLiteral("Close"));
+    EXPECT_TRUE(cls->state().focusable);
+    ASSERT_NE(cls->actionInterface(), nullptr);
+    QSignalSpy clicks(image("ButtonCls"), &ImageControl::clicked);
+    cls->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
+    // The window lists the buttons but not its bare pictures.
+    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(window.get());
+    QList<QObject*> kids;
+    for (int i = 0; i < win->childCount(); ++i) kids << win->child(i)->object();
+    EXPECT_TRUE(kids.contains(image("ButtonCls")));
+    EXPECT_TRUE(kids.contains(image("ButtonMin")));
+    EXPECT_FALSE(kids.contains(picture));
+    EXPECT_FALSE(kids.contains(image("Image1")));
+    EXPECT_TRUE(kids.contains(button));
 }
 
 } // namespace
