@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "record/ParamTexts.h"
+#include "record/RecordLimits.h"
 #include "record/RecordComparison.h"
 #include "base/LanguageFile.h"
 #include "session/PortCandidates.h"
@@ -50,6 +52,8 @@ Settings and texts:
   [Cfg] WriteDelay, RxTx and [Com] ReadTimeout time the link as in the window;
   [Gui] Language names the language file, beside the settings file, whose
   texts show and diff print. Without them: English, 5 ms, handshake 2, 1000 ms.
+  A settings file named with --settings must exist and be readable (else exit 4);
+  the one found beside the program or in the settings folders may be missing.
 
 Backups:
   write keeps the unit's record before saving, in the per-user data folder:
@@ -67,12 +71,21 @@ JSON (--json, format 1):
   number the window shows (track bar position, index of the chosen button, or
   the switch byte; null when no button would be chosen); text: as shown.
 
+Values the window cannot show:
+  write refuses a file holding a value the window's pages cannot show (a track
+  bar outside its range, a bit no switch has, a button no group has): one line
+  each with the value in the file and what is allowed; nothing is sent. With
+  --clamp it sends what the window would send for that file and lists each
+  value it changed; the check after the save compares with what was sent.
+
 Exit codes:
   0  success
   1  differences found (diff) or verification failed (write)
   2  usage error
   3  no cable or no answer
-  4  file error
+  4  file error, or a file the window cannot show (write without --clamp), or a
+     --settings FILE that cannot be read
+  5  unexpected error (a fault of gyvar-cli; the message says what failed)
 )";
 
 // The settings file and the language file are found as the window finds them (beside the program,
@@ -113,6 +126,21 @@ std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
     return PortCandidates::compose({}, env != nullptr ? env : "", system);
 }
 
+// One line per value the pages cannot show: where it is, the value in the file and what its
+// control allows, or (sent) what goes to the unit instead.
+std::string limitLines(const std::vector<RecordLimits::Change>& changes, const ParamTexts& texts, bool sent)
+{
+    std::string out;
+    for (const auto& c : changes) {
+        const ParamSpec& p = *c.param;
+        out += (sent ? "Changed: " : "gyvar-cli: ") + texts.Page(p) + " / " + texts.caption(p) + ": " +
+               RecordLimits::valueText(p, c.found) + " in the file, " +
+               (sent ? "sent " + RecordLimits::valueText(p, c.result) : "allowed " + RecordLimits::allowedText(p)) +
+               "\n";
+    }
+    return out;
+}
+
 std::string fileError(const std::string& path, const ConfigFileResult& r, const LanguageFile& language)
 {
     if (r.status == ConfigFileResult::Status::WrongSize)
@@ -148,6 +176,7 @@ int CliApp::run(int argc, const char* const* argv)
     std::string outFile;
     std::string inFile;
     bool noVerify = false;
+    bool clamp = false;
     std::string a;
     std::string b;
     std::string simType = "RAZO";
@@ -167,6 +196,8 @@ int CliApp::run(int argc, const char* const* argv)
     cWrite->add_option("file", inFile, "The configuration file to save")->required()->type_name("FILE.cfg");
     cWrite->add_option("--port", ports, "Only try this device (repeatable)")->type_name("DEV");
     cWrite->add_flag("--no-verify", noVerify, "Do not wait for the unit's record to check the save");
+    cWrite->add_flag("--clamp", clamp, "Send what the window would send for a file holding values its pages cannot "
+                                       "show (each one changed is listed); without it such a file is refused");
 
     auto* cShow = app.add_subcommand("show", "The parameters of FILE.cfg by page, with captions and values as the "
                                              "window shows them");
@@ -205,6 +236,22 @@ int CliApp::run(int argc, const char* const* argv)
     }
 
     CliPlatform::utf8Console();
+    // A settings file asked for by name and not there is a mistake to report, not a reason to run
+    // on defaults that may not suit the cable (write delay, handshake, read time-out).
+    if (!settingsPath.empty()) {
+        const FileLookup::Result found = FileLookup::firstReadable({settingsPath});
+        if (!found.found) {
+            // The lookup's note reads "PATH: why, passed over"; only the why is wanted here.
+            std::string why = "no such file";
+            if (!found.notes.empty()) {
+                why = found.notes.front().substr(std::min(found.notes.front().size(), settingsPath.size() + 2));
+                const auto cut = why.rfind(", passed over");
+                if (cut != std::string::npos) why.erase(cut);
+            }
+            err_ << "gyvar-cli: " << settingsPath << ": the settings file cannot be read: " << why << "\n";
+            return kFileError;
+        }
+    }
     Context ctx;
     ctx.open(executable_, settingsPath);
     const ParamTexts& texts = *ctx.texts;
@@ -223,10 +270,12 @@ int CliApp::run(int argc, const char* const* argv)
             std::string problem;
             std::string reason;
             auto backend = makeSerialBackend();
-            if (backend->open(device)) {
+            // A device another program holds is not opened to find out, as the scan does not.
+            const std::string heldBy = SystemPorts::holder(device);
+            if (heldBy.empty() && backend->open(device)) {
                 backend->close();
             } else {
-                const int e = backend->error();
+                const int e = heldBy.empty() ? backend->error() : EBUSY;
                 if (e == EACCES) {
                     problem = "permission";
                     reason = "no permission";
@@ -357,9 +406,27 @@ int CliApp::run(int argc, const char* const* argv)
         Loaded file;
         int code = kOk;
         if (!load(inFile, file, code)) return code;
+        // A value the window could not show never reaches the unit. The base list is in force for
+        // every unit, so its values are refused before the cable is touched; the RAZO ones once the
+        // unit has said what it is.
+        const auto refuse = [&](const std::vector<RecordLimits::Change>& changes) {
+            err_ << limitLines(changes, texts, false);
+            return fail(kFileError, inFile + ": the window cannot show " +
+                                        (changes.size() == 1 ? std::string("this value") : "these values") +
+                                        "; nothing was sent (--clamp sends what the window would send)");
+        };
+        if (!clamp) {
+            const auto changes = RecordLimits::check(file.record, false, file.record);
+            if (!changes.empty()) return refuse(changes);
+        }
         if (const auto problem = connect()) return fail(kNoUnit, *problem);
         const UnitRecord before = link->record();
         const bool razo = link->razoMode();
+        const auto changes = RecordLimits::check(file.record, razo, before);
+        if (!changes.empty() && !clamp) return refuse(changes);
+        // What the window would send: the file shown on the pages over the unit's record.
+        const UnitRecord sent = RecordLimits::limit(file.record, razo, before);
+        err_ << limitLines(changes, texts, true);
 
         // The unit's settings as they were, before anything is sent. A backup that cannot be
         // written does not stop the save.
@@ -370,13 +437,13 @@ int CliApp::run(int argc, const char* const* argv)
             err_ << "Backup: " << backup.file.string() << "\n";
 
         std::uint64_t recordsAfter = 0;
-        const LinkFailure saved = link->save(file.record, razo, ctx.transfer(), recordsAfter);
+        const LinkFailure saved = link->save(sent, razo, ctx.transfer(), recordsAfter);
         if (saved.failed) return fail(kNoUnit, saved.message);
         if (noVerify) {
             err_ << "Saved.\n";
             return kOk;
         }
-        const SaveCheck check = SaveVerifier::verify(link->reader(), recordsAfter, file.record, razo, texts);
+        const SaveCheck check = SaveVerifier::verify(link->reader(), recordsAfter, sent, razo, texts);
         switch (check.status) {
         case SaveCheck::Status::Verified: err_ << "Saved and verified.\n"; return kOk;
         case SaveCheck::Status::NoRecord:

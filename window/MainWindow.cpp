@@ -21,12 +21,15 @@
 
 #include "base/FileLookup.h"
 #include "window/SingleInstance.h"
+#include "window/Accessibility.h"
+#include "window/AccessibleFactory.h"
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
 #include "record/KeptEdits.h"
 #include "record/ParamTexts.h"
 #include "record/RecordComparison.h"
+#include "record/RecordLimits.h"
 #include "window/RecordBinding.h"
 #include "window/FileDialogTexts.h"
 #include "window/LanguageApplier.h"
@@ -63,6 +66,9 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
           if (isVisible()) QTimer::singleShot(0, this, &QWidget::close);
       })
 {
+    // Qt asks for a control's accessibility interface as soon as the control is shown or renamed,
+    // and keeps the first it gets: the program's own must be there before the controls are made.
+    AccessibleFactory::install();
     // The window and its controls.
     ui_->setupUi(this);
     // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
@@ -128,8 +134,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     connect(ui_->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
     connect(ui_->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
 
-    // The pages stay hidden until the pilot loads a record; the sixth is for one unit type only.
-    awaitingLoad_ = true;
+    // The pages stay hidden until the pilot loads a record (edits_ starts awaiting it); the sixth
+    // is for one unit type only.
     ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
 
     binding_ = std::make_unique<RecordBinding>(this);
@@ -153,6 +159,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     setUpControls();
     setUpUndo();
     setUpSafeguards();
+    // Keyboard and screen reader: names, Tab order, page keys, shortcuts and the focus mark.
+    Accessibility::setUp(*this);
 }
 
 MainWindow::~MainWindow()
@@ -177,7 +185,6 @@ void MainWindow::setUpControls()
 
     {
         DataLockHolder hold(recordLock_);
-        editRecord_ = kFactoryRecord;
         bufferRecord_ = kFactoryRecord;
         recordToControls();
     }
@@ -191,10 +198,6 @@ void MainWindow::setUpUndo()
 {
     const QList<QSlider*> all = findChildren<QSlider*>();
     sliders_.assign(all.begin(), all.end());
-    {
-        DataLockHolder hold(recordLock_);
-        history_ = EditHistory(editRecord_);
-    }
     // Application-wide: right after Load or Import the message popup is the active window, and
     // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
     const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
@@ -298,7 +301,7 @@ QString MainWindow::refusedPortHint(const ProbeResult& r) const
 UnitRecord MainWindow::editRecord()
 {
     DataLockHolder hold(recordLock_);
-    return editRecord_;
+    return edits_.edit();
 }
 
 UnitRecord MainWindow::bufferRecord()
@@ -307,12 +310,12 @@ UnitRecord MainWindow::bufferRecord()
     return bufferRecord_;
 }
 
-void MainWindow::recordToControls() { binding_->recordToControls(editRecord_); }
+void MainWindow::recordToControls() { binding_->recordToControls(edits_.edit()); }
 
 void MainWindow::controlsToRecord()
 {
     DataLockHolder hold(recordLock_);
-    binding_->controlsToRecord(editRecord_);
+    binding_->controlsToRecord(edits_.edit());
 }
 
 void MainWindow::editWholeRecord(const UnitRecord& record)
@@ -320,10 +323,19 @@ void MainWindow::editWholeRecord(const UnitRecord& record)
     // Load, Reset and Import: the pages are shown from now on, and the whole record is one step to
     // undo.
     DataLockHolder hold(recordLock_);
-    editRecord_ = record;
-    awaitingLoad_ = false;
+    edits_.replaceWhole(record);
     recordToControls();
     takeWholeRecordStep();
+}
+
+UnitRecord MainWindow::controlsAtTheClick()
+{
+    // The idle pass writes the controls into the record only when the loop is about to wait: a
+    // change handled in the same batch of events as the click would otherwise be left out.
+    controlsToRecord();
+    takeEditStep();
+    DataLockHolder hold(recordLock_);
+    return edits_.edit();
 }
 
 bool MainWindow::isBusy() const
@@ -354,17 +366,17 @@ void MainWindow::onIdle()
 void MainWindow::updateButtons()
 {
     const bool connected = receiveThread_->linkState() == LinkState::Connected;
-    // Read without the lock: the receive thread swaps deviceRecord in whole, and editRecord_ is only
-    // written on this thread.
+    // Read without the lock: the receive thread swaps deviceRecord in whole, and the edited record
+    // is only written on this thread.
     const UnitRecord device = receiveThread_->deviceRecord();
-    const bool differs = recordsDiffer(editRecord_, device, razoMode_);
+    const bool differs = recordsDiffer(edits_.edit(), device, razoMode_);
     const bool free = connected && !isBusy();
     setEnabledIfChanged(ui_->sbReset, free);
     setEnabledIfChanged(ui_->sbLoad, free);
     setEnabledIfChanged(ui_->sbImport, free);
-    setEnabledIfChanged(ui_->sbSave, free && !awaitingLoad_);
-    setEnabledIfChanged(ui_->sbExport, free && !awaitingLoad_);
-    const bool unsaved = connected && differs && !awaitingLoad_;
+    setEnabledIfChanged(ui_->sbSave, free && !edits_.awaitingLoad());
+    setEnabledIfChanged(ui_->sbExport, free && !edits_.awaitingLoad());
+    const bool unsaved = connected && differs && !edits_.awaitingLoad();
     setVisibleIfChanged(ui_->EqualDevice, unsaved);
     updateDifferenceTip(unsaved, device);
 }
@@ -379,12 +391,13 @@ void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
         return;
     }
     // The idle pass runs often; the list is made again only when a record changed.
-    if (tipFor_.valid && tipFor_.edit == editRecord_ && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
-    tipFor_ = {true, editRecord_, device, razoMode_};
+    const UnitRecord& edit = edits_.edit();
+    if (tipFor_.valid && tipFor_.edit == edit && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
+    tipFor_ = {true, edit, device, razoMode_};
     const ParamTexts texts(language_.get());
     QStringList lines;
     if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
-    for (const ParamDifference& d : RecordComparison::compare(device, editRecord_, razoMode_, texts))
+    for (const ParamDifference& d : RecordComparison::compare(device, edit, razoMode_, texts))
         lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
                      .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
                           QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
@@ -393,7 +406,7 @@ void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
 
 void MainWindow::slideInPages()
 {
-    if (ui_->Configs->isVisible() || awaitingLoad_) return;
+    if (ui_->Configs->isVisible() || edits_.awaitingLoad()) return;
     const QPoint home = ui_->Configs->pos();
     ui_->Configs->move(home.x() + 600, home.y());
     ui_->Configs->setVisible(true);
@@ -538,11 +551,9 @@ void MainWindow::saveToUnit()
     stopSaveCheck();
     pumpMessages();
 
-    UnitRecord edit;
-    {
-        DataLockHolder hold(recordLock_);
-        edit = editRecord_;
-    }
+    // The controls hold only what they can show; the rule that gyvar-cli applies too makes sure.
+    UnitRecord edit = controlsAtTheClick();
+    edit = RecordLimits::limit(edit, razoMode_, edit);
     // What the unit holds now, before it is overwritten.
     const QString backupNote = backUpBeforeSave();
     std::uint64_t recordsBefore = 0;
@@ -702,11 +713,7 @@ void MainWindow::importFromFile()
 
 void MainWindow::exportTo(const QString& path)
 {
-    UnitRecord image;
-    {
-        DataLockHolder hold(recordLock_);
-        image = configFileImage(editRecord_, razoMode_);
-    }
+    const UnitRecord image = configFileImage(controlsAtTheClick(), razoMode_);
     const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
     if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
     else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
@@ -742,7 +749,7 @@ void MainWindow::takeEditStep()
     for (const QSlider* s : sliders_)
         if (s->isSliderDown()) return;
     DataLockHolder hold(recordLock_);
-    history_.record(editRecord_);
+    edits_.takeStep();
 }
 
 void MainWindow::takeWholeRecordStep()
@@ -750,33 +757,23 @@ void MainWindow::takeWholeRecordStep()
     // The caller holds the lock and has just shown a new record. The step keeps the record as the
     // controls will write it back, so the next idle pass finds nothing new and takes no second step
     // for bytes the controls could not show.
-    UnitRecord shown = editRecord_;
+    UnitRecord shown = edits_.edit();
     binding_->controlsToRecord(shown);
-    history_.record(shown);
+    edits_.takeWholeStep(shown);
 }
 
-void MainWindow::showHistoryState(const UnitRecord& state)
+void MainWindow::stepThroughHistory(bool back)
 {
+    if (!undoAllowed()) return;
+    controlsToRecord();
+    takeEditStep();
     DataLockHolder hold(recordLock_);
-    editRecord_ = state;
-    recordToControls();
+    if (back ? edits_.undo() : edits_.redo()) recordToControls();
 }
 
-void MainWindow::undoEdit()
-{
-    if (!undoAllowed()) return;
-    controlsToRecord();
-    takeEditStep();
-    if (const auto state = history_.undo()) showHistoryState(*state);
-}
+void MainWindow::undoEdit() { stepThroughHistory(true); }
 
-void MainWindow::redoEdit()
-{
-    if (!undoAllowed()) return;
-    controlsToRecord();
-    takeEditStep();
-    if (const auto state = history_.redo()) showHistoryState(*state);
-}
+void MainWindow::redoEdit() { stepThroughHistory(false); }
 
 // ---- Edits kept when the program ends -----------------------------------------------------------
 
@@ -784,12 +781,12 @@ void MainWindow::keepUnsavedEdits()
 {
     // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
     // unit's last record is still known).
-    if (editsKept_ || !unitRecordSeen_ || awaitingLoad_) return;
+    if (editsKept_ || !unitRecordSeen_ || edits_.awaitingLoad()) return;
     UnitRecord edit;
     {
         DataLockHolder hold(recordLock_);
-        binding_->controlsToRecord(editRecord_);
-        edit = editRecord_;
+        binding_->controlsToRecord(edits_.edit());
+        edit = edits_.edit();
     }
     if (!recordsDiffer(edit, receiveThread_->deviceRecord(), razoMode_)) return;
     editsKept_ = true;

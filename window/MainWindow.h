@@ -19,7 +19,7 @@
 #include "base/DataLock.h"
 #include "base/Settings.h"
 #include "window/WindowActivity.h"
-#include "record/EditHistory.h"
+#include "session/EditState.h"
 #include "record/UnitRecord.h"
 #include "base/LanguageFile.h"
 #include "link/LinkState.h"
@@ -81,7 +81,7 @@ public:
     // What the window holds, for the tests and the benchmarks.
     UnitRecord editRecord();
     UnitRecord bufferRecord();
-    bool awaitingLoad() const { return awaitingLoad_; }
+    bool awaitingLoad() const { return edits_.awaitingLoad(); }
     bool razoMode() const { return razoMode_; }
     SerialPort& linkPort() { return port_; }
     ReceiveThread& receiveThread() { return *receiveThread_; }
@@ -113,6 +113,7 @@ private:
     void recordToControls();
     void controlsToRecord();
     void editWholeRecord(const UnitRecord& record);
+    UnitRecord controlsAtTheClick();
     bool isBusy() const;
 
     // Idle pass.
@@ -138,7 +139,7 @@ private:
     bool undoAllowed() const;
     void takeEditStep();
     void takeWholeRecordStep();
-    void showHistoryState(const UnitRecord& state);
+    void stepThroughHistory(bool back);
 
     // Edits kept when the program ends.
     void keepUnsavedEdits();
@@ -158,14 +159,12 @@ private:
 
     // The records and the pages that show them.
     DataLock recordLock_;
-    UnitRecord editRecord_{};
+    EditState edits_;  // the edited record, its undo steps, the last save; under recordLock_
     UnitRecord bufferRecord_{};
-    bool awaitingLoad_ = true;
     bool razoMode_ = false;
     std::unique_ptr<RecordBinding> binding_;
     std::unique_ptr<EditingRules> rules_;
     std::vector<QSlider*> sliders_;  // every track bar and switch of the pages
-    EditHistory history_;
     QString equalDeviceHint_;        // the indicator's own hint, before the list of differences
     struct {
         bool valid = false;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +38,14 @@ UnitRecord tunedRecord(UnitType type)
     r[188] = 3;     // tail delay 9
     r[110] = 20;    // travel below its range: shown as 30
     r[233] = 2;     // RAZO fader mode
+    return r;
+}
+
+// The tuned record as the window would save it: every value one its pages can show.
+UnitRecord savableRecord(UnitType type)
+{
+    UnitRecord r = tunedRecord(type);
+    r[110] = 40;  // travel aileron 40
     return r;
 }
 
@@ -140,7 +152,7 @@ TEST_F(CliTest, WriteThenReadRoundTrips)
 {
     VirtualUnit unit(UnitType::Razo);
     const UnitRecord before = unit.record();
-    const UnitRecord wanted = configFileImage(tunedRecord(UnitType::Razo), true);
+    const UnitRecord wanted = configFileImage(savableRecord(UnitType::Razo), true);
     const CliResult w = run({"write", cfg("tuned.cfg", wanted), "--port", unit.devicePath()});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_NE(w.err.find("Saved and verified.\n"), std::string::npos) << w.err;
@@ -162,7 +174,7 @@ TEST_F(CliTest, WriteThenReadRoundTrips)
 TEST_F(CliTest, SecondWriteKeepsOnlyChangedRecords)
 {
     VirtualUnit unit(UnitType::Type3D);
-    const std::string file = cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3D), false));
+    const std::string file = cfg("tuned.cfg", configFileImage(savableRecord(UnitType::Type3D), false));
     ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
     ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
     ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
@@ -174,13 +186,91 @@ TEST_F(CliTest, RefusedParameterFailsTheWriteAndIsNamed)
 {
     VirtualUnit unit(UnitType::Type3A);
     unit.setRefusedOffset(151);
-    const CliResult w = run({"write", cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3A), false)), "--port",
+    const CliResult w = run({"write", cfg("tuned.cfg", configFileImage(savableRecord(UnitType::Type3A), false)), "--port",
                              unit.devicePath()});
     EXPECT_EQ(w.exitCode, 1);
     EXPECT_NE(w.err.find("gyvar-cli: the unit did not take every value: Servo / Neutral / Aileron: sent -10, unit "
                          "holds 0.\n"),
               std::string::npos)
         << w.err;
+}
+
+// A file of 256 bytes 0xFF: the pages could show almost none of it. Refused, one line per value,
+// and the unit gets not a single byte.
+TEST_F(CliTest, FileTheWindowCannotShowIsRefusedAndNothingIsSent)
+{
+    VirtualUnit unit(UnitType::Razo);
+    const std::string file = dir.write("ones.cfg", std::string(256, '\xFF')).string();
+    const CliResult w = run({"write", file, "--port", unit.devicePath()});
+    EXPECT_EQ(w.exitCode, 4) << w.err;
+    EXPECT_EQ(unit.received().size(), 0u);
+    EXPECT_EQ(unit.saves().size(), 0u);
+    EXPECT_TRUE(backups().empty());
+    for (const char* line :
+         {"gyvar-cli: Mounting / Mounting orientation: 255 in the file, allowed 0..3\n",
+          "gyvar-cli: Mounting / Swashplate: 255 in the file, allowed 0..4\n",
+          "gyvar-cli: Control / Travel / Aileron: -1 (byte 255) in the file, allowed 30..125\n",
+          "gyvar-cli: Servo / Reverse: 255 in the file, allowed bits 0x01 0x02 0x04 0x08 0x20\n",
+          "gyvar-cli: Tail Gyro / Expert settings / Tail delay: 13 (byte 255) in the file, allowed 2..10\n"})
+        EXPECT_NE(w.err.find(line), std::string::npos) << line << "in\n" << w.err;
+    // The signed trims read -1, which their track bars show: not named.
+    EXPECT_EQ(w.err.find("Neutral / Aileron"), std::string::npos) << w.err;
+    // One line per value the pages cannot show (26 in the base list), then the verdict.
+    EXPECT_EQ(std::count(w.err.begin(), w.err.end(), '\n'), 26) << w.err;
+    EXPECT_NE(w.err.find("gyvar-cli: " + file + ": the window cannot show these values; nothing was sent"),
+              std::string::npos)
+        << w.err;
+}
+
+// A file exported without RAZO mode holds 0 at the withdraw rate, below the 2 a RAZO unit allows:
+// refused once the unit says it is a RAZO, before anything is saved.
+TEST_F(CliTest, FileWithoutRazoPartIsRefusedByARazoUnit)
+{
+    VirtualUnit unit(UnitType::Razo);
+    const std::string file = cfg("base.cfg", configFileImage(savableRecord(UnitType::Type3D), false));
+    const CliResult w = run({"write", file, "--port", unit.devicePath()});
+    EXPECT_EQ(w.exitCode, 4) << w.err;
+    EXPECT_EQ(w.err, "gyvar-cli: RAZO / RAZO settings / Withdraw rate: 0 in the file, allowed 2..10\n"
+                     "gyvar-cli: " + file + ": the window cannot show this value; nothing was sent (--clamp sends "
+                     "what the window would send)\n");
+    EXPECT_EQ(unit.saves().size(), 0u);
+
+    // The same file on a 3D unit: the RAZO part is not sent, nothing to refuse.
+    VirtualUnit base(UnitType::Type3D);
+    const CliResult ok = run({"write", file, "--port", base.devicePath(), "--no-verify"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+}
+
+// --clamp sends what the window would send: the file shown on the pages over the unit's record,
+// then written back. Each value changed is listed, and the check compares with what was sent.
+TEST_F(CliTest, ClampSendsWhatTheWindowWouldSend)
+{
+    VirtualUnit unit(UnitType::Razo);
+    UnitRecord held = kFactoryRecord;
+    held[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Razo);
+    held[125] = 2;  // the group shows "Rear" before the file comes
+    unit.setRecord(held);
+    UnitRecord file = configFileImage(savableRecord(UnitType::Razo), true);
+    file[125] = 9;    // no such orientation: the group stays as it was
+    file[110] = 20;   // travel below its range
+    file[239] = 0;    // withdraw rate below its range
+    file[123] = 0xFF; // servo reverse with bits no switch has
+    const CliResult w = run({"write", cfg("f.cfg", file), "--port", unit.devicePath(), "--clamp"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_NE(w.err.find("Changed: Mounting / Mounting orientation: 9 in the file, sent 2\n"
+                         "Changed: Control / Travel / Aileron: 20 in the file, sent 30\n"
+                         "Changed: Servo / Reverse: 255 in the file, sent 47\n"
+                         "Changed: RAZO / RAZO settings / Withdraw rate: 0 in the file, sent 2\n"),
+              std::string::npos)
+        << w.err;
+    EXPECT_NE(w.err.find("Saved and verified.\n"), std::string::npos) << w.err;
+    UnitRecord expected = file;
+    expected[125] = 2;
+    expected[110] = 30;
+    expected[239] = 2;
+    expected[123] = 0x2F;
+    const UnitRecord now = unit.record();
+    for (const std::uint8_t offset : RazoParamList) EXPECT_EQ(now[offset], expected[offset]) << int(offset);
 }
 
 // ---- no cable, no answer -----------------------------------------------------------------------
@@ -193,6 +283,9 @@ struct FaultCase {
     const char* command;
     const char* message;  // the start of stderr
 };
+
+constexpr std::chrono::seconds kFaultBound{20};
+static_assert(kFaultBound < CliProcess::kWatchdog);
 
 class FaultTest : public CliTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -213,6 +306,10 @@ TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
     args.insert(args.end(), {"--port", device});
     const CliResult r = run(args);
     EXPECT_FALSE(r.timedOut);
+    // Each fault is met within a few read time-outs (300 ms here) and the write stall limit: the
+    // program gives up on its own, long before the watchdog ends it. The bound is wide, for a
+    // loaded machine; a wait that does not end on its own is what it catches.
+    EXPECT_LT(r.elapsed, kFaultBound) << r.elapsed.count() << " ms";
     EXPECT_EQ(r.exitCode, 3) << r.err;
     // One line says what went wrong, and it is the last (a backup made before may be reported).
     const auto at = r.err.find("gyvar-cli: ");
@@ -367,12 +464,62 @@ TEST_F(CliTest, HelpAndVersionNeedNoSettingsAndNoDisplay)
                                         "XDG_DATA_HOME="};
     const CliResult help = CliProcess::Run({"--help"}, bare);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* part : {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "JSON", "simulate"})
+    for (const char* part :
+         {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "5  unexpected error", "JSON", "simulate"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     const CliResult version = CliProcess::Run({"--version"}, bare);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("gyvar-cli ", 0), 0u) << version.out;
 }
+
+// Each failure its own exit code and one line on stderr: the codes scripts rely on.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    enum class Settings { Good, Missing, Folder } settings;
+    int code;
+    const char* message;  // the start of stderr after "gyvar-cli: "; SETTINGS stands for the file's path
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitCodeTest : public CliTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitCodeTest, CodeAndMessage)
+{
+    const ExitCase& c = GetParam();
+    std::string ini = settings();
+    if (c.settings == ExitCase::Settings::Missing) ini = dir.file("no-such.INI").string();
+    if (c.settings == ExitCase::Settings::Folder) {
+        ini = dir.file("folder.INI").string();
+        std::filesystem::create_directory(ini);
+    }
+    std::vector<std::string> args = c.args;
+    for (auto& a : args)
+        if (a == "FILE") a = cfg("f.cfg", kFactoryRecord);
+    const CliResult r = run(args, ini);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    std::string expected = std::string("gyvar-cli: ") + c.message;
+    if (const auto at = expected.find("SETTINGS"); at != std::string::npos) expected.replace(at, 8, ini);
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ExitCodeTest,
+    ::testing::Values(
+        ExitCase{"MissingSettingsForShow", {"show", "FILE"}, ExitCase::Settings::Missing, 4,
+                 "SETTINGS: the settings file cannot be read: no such file\n"},
+        ExitCase{"MissingSettingsForWrite", {"write", "FILE", "--port", "/dev/gyvar-none"}, ExitCase::Settings::Missing, 4,
+                 "SETTINGS: the settings file cannot be read: no such file\n"},
+        ExitCase{"SettingsThatIsAFolder", {"ports", "--port", "/dev/gyvar-none"}, ExitCase::Settings::Folder, 4,
+                 "SETTINGS: the settings file cannot be read: not a plain file\n"},
+        // A device name that is no UTF-8 cannot go into JSON: nothing the program expects, and
+        // certainly no missing cable.
+        ExitCase{"UnexpectedError", {"ports", "--json", "--port", "/dev/gyvar-\xFF"}, ExitCase::Settings::Good, 5,
+                 "unexpected error: "}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(CliTest, PortsListsOnlyThePortsGiven)
 {
@@ -387,6 +534,47 @@ TEST_F(CliTest, PortsListsOnlyThePortsGiven)
     EXPECT_EQ(list[0]["device"], unit.devicePath());
     EXPECT_EQ(list[0]["usable"], true);
     EXPECT_EQ(unit.probesAnswered(), 0u);  // listing sends nothing
+}
+
+// A serial device another program holds is listed as in use, with the holder, and not opened.
+TEST_F(CliTest, PortsNamesTheHolderOfADeviceInUse)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ::tcgetattr(slave, &before);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(master);
+        ::close(ready[0]);
+        ::close(release[1]);
+        char c = 1;
+        [[maybe_unused]] auto w = ::write(ready[1], &c, 1);
+        [[maybe_unused]] auto r = ::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(slave);
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const CliResult r = run({"ports", "--port", name});
+    ::close(release[1]);
+    ::waitpid(child, nullptr, 0);
+    termios after{};
+    ::tcgetattr(master, &after);
+    ::close(ready[0]);
+    ::close(master);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(std::string("1 ") + name + ": in use by ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("(" + std::to_string(child) + ")"), std::string::npos) << r.out;
+    EXPECT_EQ(after.c_lflag, before.c_lflag);  // never made raw
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The live editing rules through the real window: the idle pass, the buttons and the "Device"
-// indicator, the dependent controls and pictures, factory reset, clamping of loaded bytes.
+// indicator, the dependent controls and pictures, factory reset, clamping of loaded bytes, and
+// Save and Export taking the controls as they are at the click.
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractSlider>
@@ -11,8 +12,10 @@
 #include <QTimer>
 #include <string_view>
 
+#include "record/ConfigFile.h"
 #include "record/UnitRecord.h"
 #include "record/ParamTable.h"
+#include "support/FileBytes.h"
 #include "sim/VirtualUnit.h"
 #include "window/skin/ImageControl.h"
 #include "window/WindowFixture.h"
@@ -472,3 +475,48 @@ TEST_F(EditingWindow, TheIdlePassRunsFromTheEventLoopAndAQuietWindowStaysQuiet)
     EXPECT_LT(wakes, 400);
     EXPECT_EQ(snapshot(*window), before);
 }
+
+struct ClickCase {
+    const char* name;
+    bool save;  // "Save ", else Export
+};
+
+class TakenAtTheClick : public EditingWindow, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(TakenAtTheClick, AChangeHandledInTheSameEventBatchIsIncluded)
+{
+    VirtualUnit unit(UnitType::Type3D);
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+    control<QPushButton>("sbLoad")->click();
+    pumpFor(50);
+    ASSERT_NE(control<QSlider>("TravelAil")->value(), 77);
+
+    // The change and the click are handled one after the other, with no idle pass between them.
+    TempDir files;
+    const std::filesystem::path file = files.file("click.cfg");
+    auto* bar = control<QSlider>("TravelAil");
+    QMetaObject::invokeMethod(bar, [bar] { bar->setValue(77); }, Qt::QueuedConnection);
+    if (GetParam().save) {
+        auto* save = control<QPushButton>("sbSave");
+        QMetaObject::invokeMethod(save, [save] { save->click(); }, Qt::QueuedConnection);
+    } else {
+        MainWindow* w = window.get();
+        const QString path = QString::fromStdString(file.string());
+        QMetaObject::invokeMethod(w, [w, path] { w->exportTo(path); }, Qt::QueuedConnection);
+    }
+    QCoreApplication::sendPostedEvents();
+
+    if (GetParam().save) {
+        ASSERT_TRUE(unit.waitForSaves(1, std::chrono::seconds(10)));
+        ASSERT_TRUE(unit.saves()[0].accepted);
+        EXPECT_EQ(unit.record()[110], 77);
+    } else {
+        UnitRecord written{};
+        ASSERT_TRUE(ConfigFile::read(file, written).ok());
+        EXPECT_EQ(written[110], 77);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TakenAtTheClick,
+                         ::testing::Values(ClickCase{"Save", true}, ClickCase{"Export", false}),
+                         [](const ::testing::TestParamInfo<ClickCase>& i) { return std::string(i.param.name); });

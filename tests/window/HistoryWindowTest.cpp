@@ -1,5 +1,6 @@
 // Undo and redo through the real window: the keys step through whole-record snapshots, a drag of a
-// track bar is one step, Load, Reset and Import are steps, and nothing reaches the unit.
+// track bar is one step, Load, Reset and Import are steps, undo stops at the first of them, and
+// nothing reaches the unit.
 
 #include <QSlider>
 #include <QTest>
@@ -73,11 +74,11 @@ TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
     UnitRecord dragged = withTravelAil(unitRecord, 120);
     UnitRecord switched = dragged;
     switched[92] = static_cast<std::uint8_t>(switched[92] | 1);
-    const UnitRecord expected[] = {kFactoryRecord, unitRecord, dragged, switched, kFactoryRecord,
-                                 withTravelAil(kFactoryRecord, 40)};
+    // The first Load is where undo stops: the factory record before it only filled hidden pages.
+    const UnitRecord expected[] = {unitRecord, dragged, switched, kFactoryRecord, withTravelAil(kFactoryRecord, 40)};
     const int last = static_cast<int>(std::size(expected)) - 1;
 
-    // Back to the very start, one step a key press; one more press changes nothing.
+    // Back to the first Load, one step a key press; one more press changes nothing.
     for (int i = last - 1; i >= -1; --i) {
         undo();
         SCOPED_TRACE(i);
@@ -108,3 +109,51 @@ TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
     EXPECT_EQ(std::count(received.begin() + static_cast<std::ptrdiff_t>(sentBefore), received.end(), std::uint8_t{0xF7}), 0);
     EXPECT_EQ(std::count(received.begin() + static_cast<std::ptrdiff_t>(sentBefore), received.end(), std::uint8_t{0xFA}), 0);
 }
+
+struct FirstRecordCase {
+    const char* name;
+    int how;  // 0 Load, 1 Reset, 2 Import
+};
+
+class UndoStopsAtTheFirstRecord : public HistoryWindow, public ::testing::WithParamInterface<FirstRecordCase> {};
+
+TEST_P(UndoStopsAtTheFirstRecord, FiveUndosAndSaveSendTheRecordTaken)
+{
+    // A unit whose record differs from the factory values on a page that stays hidden before the
+    // first record is taken: swashplate type and a servo reversal.
+    VirtualUnit unit(UnitType::Type3D);
+    UnitRecord unitRecord = withTravelAil(kFactoryRecord, 90);
+    unitRecord[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Type3D);
+    unit.setRecord(unitRecord);
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+
+    TempDir files;
+    const UnitRecord fileRecord = withTravelAil(kFactoryRecord, 60);
+    UnitRecord taken{};
+    switch (GetParam().how) {
+    case 0: control<QPushButton>("sbLoad")->click(); taken = unitRecord; break;
+    case 1: control<QPushButton>("sbReset")->click(); taken = kFactoryRecord; break;
+    default:
+        window->importFrom(QString::fromStdString(files.write("a.cfg", bytesOf(fileRecord)).string()));
+        taken = fileRecord;
+        break;
+    }
+    pumpFor(50);
+    for (int i = 0; i < 5; ++i) undo();
+    EXPECT_EQ(window->editRecord()[110], taken[110]);
+    EXPECT_FALSE(window->awaitingLoad());
+
+    control<QPushButton>("sbSave")->click();
+    ASSERT_TRUE(unit.waitForSaves(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(unit.saves()[0].accepted);
+    // Every value sent is the one taken, at every offset of the list in force.
+    for (const std::uint8_t offset : BaseParamList) {
+        SCOPED_TRACE(static_cast<int>(offset));
+        EXPECT_EQ(unit.record()[offset], taken[offset]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, UndoStopsAtTheFirstRecord,
+                         ::testing::Values(FirstRecordCase{"Load", 0}, FirstRecordCase{"Reset", 1},
+                                           FirstRecordCase{"Import", 2}),
+                         [](const ::testing::TestParamInfo<FirstRecordCase>& i) { return std::string(i.param.name); });
