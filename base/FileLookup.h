@@ -28,7 +28,8 @@ public:
                                                                  const SearchFolders& folders);
 
     // `fileName` in the program's folder, then in gyvar/lang/ of each data folder. A name with a
-    // folder part is taken relative to each place; an absolute one is the only candidate.
+    // folder part is taken relative to each place, and so is one that looks absolute: it is joined
+    // to each place as written ("/x.lng" names x.lng there), never taken as a path of its own.
     static std::vector<std::filesystem::path> languageCandidates(const std::filesystem::path& executable,
                                                                  const std::string& fileName,
                                                                  const SearchFolders& folders);

@@ -17,6 +17,11 @@ public:
     // page and Windows-1252, the encoding of the western files, is taken.
     static std::string ansiToUtf8(std::string_view raw);
 
+    // Puts what was written to the file at `path` on the disk itself (fsync, FlushFileBuffers)
+    // before returning: a file renamed over another must hold its bytes when a power cut or a
+    // pulled USB stick follows the rename, never be found empty.
+    static void flushToDisk(const std::filesystem::path& path, std::error_code& ec);
+
     // Moves `from` onto `to`, replacing a file already there in one step (the old file is never
     // removed first, so a failure leaves it as it was).
     static void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -1,11 +1,15 @@
-// The POSIX side of Platform: Windows-1252 stands in for the ANSI code page, and rename(2)
-// already replaces an existing file.
+// The POSIX side of Platform: Windows-1252 stands in for the ANSI code page, fsync(2) flushes a
+// file, and rename(2) already replaces an existing file.
 
 #include "base/Platform.h"
 #include "base/Utf8.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace gyvar {
 
@@ -30,6 +34,22 @@ std::string Platform::ansiToUtf8(std::string_view raw)
         else appendUtf8(out, c);
     }
     return out;
+}
+
+void Platform::flushToDisk(const std::filesystem::path& path, std::error_code& ec)
+{
+    ec.clear();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ec = std::error_code(errno, std::generic_category());
+        return;
+    }
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) ec = std::error_code(errno, std::generic_category());
+    ::close(fd);
 }
 
 void Platform::moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)

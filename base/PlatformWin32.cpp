@@ -1,6 +1,6 @@
-// The Windows side of Platform: the ANSI code page of the machine, and MoveFileExW for replacing
-// a file (the MinGW runtime's std::filesystem::rename goes through _wrename, which refuses an
-// existing target).
+// The Windows side of Platform: the ANSI code page of the machine, FlushFileBuffers for flushing a
+// file, and MoveFileExW for replacing a file (the MinGW runtime's std::filesystem::rename goes
+// through _wrename, which refuses an existing target).
 
 #include "base/Platform.h"
 
@@ -26,6 +26,19 @@ std::string Platform::ansiToUtf8(std::string_view raw)
     std::string out(static_cast<std::size_t>(bytes), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
     return out;
+}
+
+void Platform::flushToDisk(const std::filesystem::path& path, std::error_code& ec)
+{
+    ec.clear();
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ec = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+        return;
+    }
+    if (!::FlushFileBuffers(h)) ec = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+    ::CloseHandle(h);
 }
 
 void Platform::moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)

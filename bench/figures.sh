@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every figure of the program in one run, printed as it is measured:
-#   1. start to window shown (median of RUNS starts under Xvfb, --port /nonexistent)
+#   1. start to window shown, gyvar beside a bare Qt window (bench/start_window.sh, Xvfb)
 #   2. peak resident memory (VmHWM) after 10 s connected to --simulate=RAZO
 #   3. CPU without a cable and connected (bench/link_cpu.sh); context switches and CPU attached
 #      to a unit in its own process (bench/link_quiet.sh)
@@ -38,45 +38,17 @@ for t in gyvar bench/link_timing bench/decode_bench bench/soak bench/virtual_uni
 done
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR==0) print "n/a"; else if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # ---- 1. start to window shown ------------------------------------------------------------------
-# A real X server (Xvfb) and a real window manager event: the time from just before exec until the
-# program's top-level window "Gyvar" is mapped (viewable), as xdotool sees it. xdotool --sync polls
-# only every half second, so the script polls itself: one xdotool search every 5 ms (each costs
-# about 3 ms), giving a resolution of about 8 ms. Nothing answers on the port, so the scan that
-# starts right after the window shows keeps no one waiting.
+# gyvar beside a bare Qt window, in turns, on one Xvfb: from just before the start to the MapNotify
+# of the program's window (bench/start_window.sh; needs the bench build's start_window and
+# bare_window).
 echo
-echo "== 1. start to window shown (median of $RUNS, Xvfb, --port /nonexistent)"
-if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  DISP=:$((90 + RANDOM % 100))
-  Xvfb "$DISP" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB=$!
-  trap 'kill $XVFB 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do DISPLAY=$DISP xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
-  times=()
-  for _ in $(seq "$RUNS"); do
-    t0=$(now_ms)
-    DISPLAY=$DISP QT_QPA_PLATFORM=xcb "$GYVAR" --only-ports --port /nonexistent >/dev/null 2>&1 &
-    pid=$!
-    shown=""
-    for _ in $(seq 2000); do
-      if DISPLAY=$DISP xdotool search --onlyvisible --pid "$pid" --name '^Gyvar$' >/dev/null 2>&1; then
-        shown=$(( $(now_ms) - t0 ))
-        break
-      fi
-      sleep 0.005
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    [[ -n "$shown" ]] && times+=("$shown")
-  done
-  echo "  runs (ms): ${times[*]:-none}"
-  echo "  median:    $(printf '%s\n' "${times[@]}" | median) ms"
-  kill $XVFB 2>/dev/null || true
-  trap - EXIT
+echo "== 1. start to window shown, gyvar and a bare Qt window (median of $RUNS, Xvfb, --port /nonexistent)"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && [[ -x "$BUILD/bench/start_window" ]]; then
+  "$ROOT/bench/start_window.sh" "$BUILD" "$RUNS" | sed 's/^/  /'
 else
-  echo "  skipped: Xvfb or xdotool missing"
+  echo "  skipped: Xvfb, xdotool or $BUILD/bench/start_window missing"
 fi
 
 # ---- 2. peak resident memory -------------------------------------------------------------------

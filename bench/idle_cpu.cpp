@@ -62,7 +62,11 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* configs = window.findChild<QWidget*>(QStringLiteral("Configs"));
-    gyvar::testing::pumpUntil([&] { return window.razoMode(); }, 5000);  // the link timer has seen the unit type
+    // The link timer has seen the unit type.
+    if (!gyvar::testing::pumpUntil([&] { return window.razoMode(); }, 5000)) {
+        std::fprintf(stderr, "idle_cpu: the unit was not taken for a RAZO unit\n");
+        return 1;
+    }
     window.loadFromUnit();
     if (!gyvar::testing::pumpUntil([&] { return configs && configs->isVisible(); }, 10000)) {
         std::fprintf(stderr, "idle_cpu: the pages did not show after Load\n");

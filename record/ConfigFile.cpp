@@ -104,6 +104,14 @@ ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const Un
         std::error_code ignored;
         fs::permissions(tmp, old.permissions() & fs::perms::all, ignored);
     }
+    // On the disk before it takes the name: after a power cut the name holds the old record or
+    // the new one, never an empty file.
+    Platform::flushToDisk(tmp, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        return {ConfigFileResult::Status::CannotWrite, ec.message()};
+    }
     Platform::moveReplacing(tmp, path, ec);
     if (ec) {
         std::error_code ignored;
@@ -155,6 +163,8 @@ ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, con
         putBack();
         return {ConfigFileResult::Status::CannotWrite, ec ? ec.message() : systemReason(EIO)};
     }
+    Platform::flushToDisk(path, ec);
+    if (ec) return {ConfigFileResult::Status::CannotWrite, ec.message()};
     return {};
 }
 

@@ -24,7 +24,8 @@ public:
     // Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
     // anything else (a folder, a pipe, a device) is refused without being opened.
     static ConfigFileResult read(const std::filesystem::path& path, UnitRecord& out);
-    // Writes the 256 bytes to a temporary file beside `path` and renames it over `path` (over the
+    // Writes the 256 bytes to a temporary file beside `path`, flushes it to the disk
+    // (Platform::flushToDisk) and renames it over `path` (over the
     // file a link points at, keeping that file's permissions). An existing file is replaced only
     // when this user may write it; one without any write permission is left alone and reported.
     // It is written in place instead, its size checked afterwards, when the rename would lose

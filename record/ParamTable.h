@@ -17,7 +17,8 @@ enum class Page : std::uint8_t { Mounting, Servo, Control, TailGyro, Advance, Ra
 // How a byte is shown by its control(s).
 enum class Kind : std::uint8_t {
     Track,     // one track bar; the byte is its position as a signed 8-bit value
-    Reversed,  // one track bar; byte = 12 - position (the tail delay reads "hard" at the right)
+    Reversed,  // one track bar; byte = 12 - position (the tail delay reads "hard" at the left, its
+               // lowest position, which is the highest byte)
     Bits,      // several two-position track bars, one bit of the byte each
     Radio,     // a group of radio buttons; the byte is the index of the checked one
 };

@@ -29,8 +29,9 @@ public:
         if (language_ != nullptr) batch_.emplace(*language_);
     }
 
-    // The text of a window component: ".Object.Text" of section "Main", escapes replaced, line
-    // breaks and runs of blanks made single spaces, accelerator marks removed, trimmed.
+    // The text of a window component: ".Object.Text" of section "Main" as written (the escapes are
+    // the common strings' alone), line breaks and runs of blanks made single spaces, accelerator
+    // marks removed ("&&" is one "&"), trimmed: as the window's label or button shows it.
     std::string text(const UiText& component) const;
 
     std::string Page(const ParamSpec& p) const;

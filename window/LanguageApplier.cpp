@@ -167,10 +167,29 @@ ClassRule ruleFor(const QObject& object)
 // Reading and setting the texts a rule speaks of. "Text" is a control's caption or text, "hint"
 // its tool tip.
 
+// A caption marks its accelerator with "&" and writes a "&" of its own as "&&", as buttons, group
+// boxes and pages read it. A label does the same (the written labels show the mark, not the "&"),
+// so a caption reads alike on a label, on a button, in a tooltip and in gyvar-cli (ParamTexts).
+QString labelTextFromCaption(const QString& caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) ++i;
+            else continue;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
+QString captionFromLabelText(QString shown) { return shown.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QString textOf(const QObject& object)
 {
     if (const TabRef tab = tabOf(object)) return tab.tabs->tabText(tab.index);
-    if (const auto* label = qobject_cast<const QLabel*>(&object)) return label->text();
+    if (const auto* label = qobject_cast<const QLabel*>(&object)) return captionFromLabelText(label->text());
     if (const auto* button = qobject_cast<const QAbstractButton*>(&object)) return button->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(&object)) return group->title();
     if (const auto* edit = qobject_cast<const QLineEdit*>(&object)) return edit->text();
@@ -185,7 +204,7 @@ void setTextOf(QObject& object, const QString& text)
     if (const TabRef tab = tabOf(object)) {
         tab.tabs->setTabText(tab.index, text);
     } else if (auto* label = qobject_cast<QLabel*>(&object)) {
-        label->setText(text);
+        label->setText(labelTextFromCaption(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(&object)) {
         button->setText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(&object)) {
@@ -242,12 +261,9 @@ void setFontSize(QObject& object, int size)
 
 QString toQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Component texts take the escapes of the common strings too: a value is one line, and "\r",
-// "\n" are the only way to give a caption of two lines (the template writes line breaks so).
-QString readValue(const LanguageFile& language, const std::string& key)
-{
-    return toQString(LanguageFile::replaceEscapes(language.readText(key)));
-}
+// Component texts are taken as written: the escapes "\r", "\n" and "\~" belong to the common
+// strings alone. A caption too long for one line wraps on a label that has room for two.
+QString readValue(const LanguageFile& language, const std::string& key) { return toQString(language.readText(key)); }
 
 // The keys of one component, read only as far as its rule needs them (reads have no other effect).
 struct ComponentKeys {
@@ -315,7 +331,7 @@ void applyComponent(QObject& child, const ClassRule& rule, const ComponentKeys& 
         if (!hint.isEmpty()) setHintOf(child, hint);
         if (auto* memo = qobject_cast<QPlainTextEdit*>(&child))
             for (const std::string& line : keys.language.readList(keys.base + ".List."))
-                memo->appendPlainText(toQString(LanguageFile::replaceEscapes(line)));
+                memo->appendPlainText(toQString(line));
         applyStandardFont(child, keys);
         break;
     }
@@ -372,11 +388,18 @@ void collectOwned(const QObject& node, QList<QObject*>& out)
 // ---------------------------------------------------------------------------------------------
 // Template writing.
 
-// A value the reader gives back unchanged: line breaks escaped, and quoted when the reader would
-// otherwise trim its surrounding spaces or take off its surrounding quotes.
-std::string fileValue(const QString& value)
+// A value the reader gives back unchanged: quoted when the reader would otherwise trim its
+// surrounding spaces or take off its surrounding quotes. A common string's line breaks are written
+// as its escapes; a component text takes none, so a line break there is written as a space (a
+// label with room for two lines wraps the caption itself).
+std::string fileValue(const QString& value, bool commonString)
 {
-    const std::string text = LanguageFile::escapeLineBreaks(value.toStdString());
+    QString oneLine = value;
+    if (!commonString) {
+        oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    const std::string text = LanguageFile::escapeLineBreaks(oneLine.toStdString());
     if (text.empty()) return text;
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     const bool quotedAlready = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
@@ -387,7 +410,7 @@ std::string fileValue(const QString& value)
 struct TemplateWriter {
     std::string out;
 
-    void line(const std::string& key, const QString& value) { out += key + '=' + fileValue(value) + '\n'; }
+    void line(const std::string& key, const QString& value) { out += key + '=' + fileValue(value, false) + '\n'; }
     void lineIf(const std::string& key, const QString& value)
     {
         if (!value.isEmpty()) line(key, value);
@@ -524,7 +547,7 @@ std::string LanguageApplier::languageTemplate(const QWidget& form, std::string_v
 
     writer.out += "\n[" + std::string(LanguageFile::kCommonSection) + "]\n";
     for (int i = 1; i <= kCommonStringCount; ++i)
-        writer.out += std::to_string(i) + '=' + fileValue(toQString(std::string(commonStringDefault(i)))) + '\n';
+        writer.out += std::to_string(i) + '=' + fileValue(toQString(std::string(commonStringDefault(i))), true) + '\n';
     return writer.out;
 }
 

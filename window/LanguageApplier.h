@@ -6,8 +6,9 @@
 // ".Name.Hint", ".Name.Font", ".Name.Fontsize", ".Name.List.<Count|i>", ".Name.Columns.<Count|i>",
 // ".Name.Title", ".Name.Filter". What a component does with them is chosen by its class name in the
 // VCL vocabulary the language files were written for ("TLabel", "TGroupBox", ...); the Qt classes
-// are mapped onto those names in one table (writtenClassName). Texts take the escapes of the
-// common strings ("\r", "\n", "\~"), so a caption can have two lines.
+// are mapped onto those names in one table (writtenClassName). Texts are taken as written: the
+// escapes "\r", "\n" and "\~" are the common strings' alone. A "&" in a caption marks its
+// accelerator and "&&" stands for a "&", on labels as on buttons, group boxes and pages.
 //
 // Ownership, which decides how deep a key is:
 // - A form owns every named object below it (widgets, the window's actions, its FileDialogTexts),

@@ -127,14 +127,17 @@ TEST(ParamTexts, CaptionsAndPagesInEnglish)
 TEST(ParamTexts, FromTheLanguageFile)
 {
     TempDir dir;
-    // Windows-1252 as pilots' files are; escapes, accelerators and a hyphen at a line break.
+    // Windows-1252 as pilots' files are; accelerators, a two-part row label joined after a hyphen,
+    // and the escapes of the common strings, which captions keep as written.
     const auto file = dir.write("x.lng", "[Main]\n.TabSheet2.Text=Servos\n.ServoNeutral.Text=Mittel\\~stellung\n"
-                                         ".Label112.Text=&Rollen\n.Label139.Text=Heading-\n.Label140.Text=Bereich\n"
-                                         ".Label149.Text=Kn\xFCppel-\\nempfindlichkeit\n.RotorLeft.Text=Links\n");
+                                         ".Label112.Text=&Rollen\n.Label113.Text=Roll && Nick\n.Label139.Text=Heading-\n"
+                                         ".Label140.Text=Bereich\n.Label149.Text=Kn\xFCppel-empfindlichkeit\n"
+                                         ".RotorLeft.Text=Links\n");
     const LanguageFile language(file);
     const ParamTexts texts(&language);
     EXPECT_EQ(texts.Page(at(151)), "Servos");
-    EXPECT_EQ(texts.caption(at(151)), "Mittel stellung / Rollen");
+    EXPECT_EQ(texts.caption(at(151)), "Mittel\\~stellung / Rollen");
+    EXPECT_EQ(texts.caption(at(152)), "Mittel\\~stellung / Roll & Nick");
     EXPECT_EQ(texts.caption(at(182)), "Expert settings / Heading-Bereich");
     EXPECT_EQ(texts.caption(at(203)), "Horizontal and Position mode / Kn\u00FCppel-empfindlichkeit");
     EXPECT_EQ(texts.value(at(126), 1), "Links");

@@ -231,15 +231,49 @@ TEST(ApplyToForm, EveryControlOfTheFormHasOneKeyLevel)
     EXPECT_EQ(f.tabs->toolTip(), "");
 }
 
-TEST(ApplyToForm, ComponentTextsTakeTheEscapes)
+// The escapes "\r", "\n" and "\~" are the common strings' alone: captions and hints keep them as
+// written.
+TEST(ApplyToForm, ComponentTextsAreTakenAsWritten)
 {
     FlatForm f;
-    applyFile(f.form, "[Main]\nCaption=Gyvar\\~DE\n.Label1.Text=Kurs\\nhalten\n.Label1.Hint=C:\\temp\n"
+    applyFile(f.form, "[Main]\nCaption=Gyvar\\~DE\n.Label1.Text=Kurs\\nhalten\n.Label1.Hint=C:\\temp\\new\n"
                       ".sbLoad.Text=\\~Laden\\~\n");
-    EXPECT_EQ(f.form.windowTitle(), "Gyvar DE");
-    EXPECT_EQ(f.label->text(), "Kurs\nhalten");
-    EXPECT_EQ(f.label->toolTip(), "C:\\temp");
-    EXPECT_EQ(f.button->text(), " Laden ");
+    EXPECT_EQ(f.form.windowTitle(), "Gyvar\\~DE");
+    EXPECT_EQ(f.label->text(), "Kurs\\nhalten");
+    EXPECT_EQ(f.label->toolTip(), "C:\\temp\\new");
+    EXPECT_EQ(f.button->text(), "\\~Laden\\~");
+}
+
+// A "&" marks a caption's accelerator and "&&" is a "&" of its own: a label shows the caption as a
+// button does (the word, not the mark), so the same caption reads alike everywhere.
+TEST(ApplyToForm, AcceleratorMarksOnALabelAsOnAButton)
+{
+    struct Case {
+        const char* caption;
+        const char* label;  // what the label shows
+    };
+    const Case cases[] = {
+        {"&Rollen", "Rollen"}, {"Roll && Nick", "Roll & Nick"}, {"R&oll &&&Nick", "Roll &Nick"}, {"Ende&", "Ende"},
+        {"ohne", "ohne"},
+    };
+    for (const Case& c : cases) {
+        FlatForm f;
+        applyFile(f.form, std::string("[Main]\n.Label1.Text=") + c.caption + "\n.sbLoad.Text=" + c.caption + "\n");
+        EXPECT_EQ(f.label->text(), QString::fromUtf8(c.label)) << c.caption;
+        // The button keeps the caption; Qt shows it the same way (the mark underlines, "&&" is "&").
+        EXPECT_EQ(f.button->text(), QString::fromUtf8(c.caption));
+    }
+}
+
+// A component text has no escapes to write a line break with: the template writes it as a space.
+TEST(Template, ALineBreakInAComponentTextIsWrittenAsASpace)
+{
+    FlatForm f;
+    f.label->setText("Heading hold\nangel\r\nrange");
+    const std::string templ = LanguageApplier::languageTemplate(f.form);
+    EXPECT_NE(templ.find(".Label1.Text=Heading hold angel range\n"), std::string::npos) << templ;
+    // The common strings keep theirs.
+    EXPECT_NE(templ.find("20=Edits not saved to the unit were kept on %1. Import loads them:\\n%2\n"), std::string::npos);
 }
 
 TEST(ApplyToForm, TheWholeFormIsTranslatedFromOneReadingOfTheFile)
@@ -494,7 +528,10 @@ std::unique_ptr<QWidget> richForm()
     label->setText("  padded both sides ");
     label->setToolTip("\"quoted\"");
     auto* twoLines = make<QLabel>(group, "Label2");
-    twoLines->setText("Heading hold\nangel range");
+    twoLines->setWordWrap(true);
+    twoLines->setText("Heading hold angel range");
+    auto* ampersand = make<QLabel>(group, "Label3");
+    ampersand->setText("Roll & Nick");
     auto* button = make<QPushButton>(form.get(), "sbLoad");
     button->setFlat(true);
     button->setText("Load ");
@@ -556,7 +593,8 @@ TEST(Template, ListsEveryKeyWithTheCurrentText)
         ".GroupBox1.Text=Mounting orientation\n",
         ".Label1.Text=\"  padded both sides \"\n",
         ".Label1.Hint=\"\"quoted\"\"\n",
-        ".Label2.Text=Heading hold\\nangel range\n",
+        ".Label2.Text=Heading hold angel range\n",
+        ".Label3.Text=Roll && Nick\n",
         ".sbLoad.Text=\"Load \"\n",
         ".SwashTri120.Text=3s 120°\n",
         ".ButtonCls.Hint=Close\n",

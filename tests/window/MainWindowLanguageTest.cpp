@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "window/MainWindow.h"
 #include "window/LanguageApplier.h"
 #include "base/LanguageFile.h"
+#include "record/ParamTable.h"
+#include "record/ParamTexts.h"
 #include "support/TempDir.h"
 #include "window/TextSnapshot.h"
 #include "window/TextFit.h"
@@ -169,6 +172,27 @@ TEST(MainWindowLanguage, EveryTextFitsInEnglishAndGerman)
                                  "Label171", "GroupBox11", "Label68", "LabelScan", "sbReset", "sbExport", "Label101"})
             EXPECT_TRUE(checked.count(name)) << name;
         for (const std::string& problem : gyvar::test::textFitProblems(*w)) ADD_FAILURE() << problem;
+    }
+}
+
+// A translated caption reads the same on the page's label as in the words the unit indicator's
+// tooltip, the save check and gyvar-cli are made of (ParamTexts): "&" marks an accelerator, "&&" is
+// a "&", and the escapes of the common strings are no escapes in a caption.
+TEST(MainWindowLanguage, ACaptionReadsTheSameOnTheLabelAndInTheTexts)
+{
+    InstalledWindow installed("x.lng", "[Main]\n.Label112.Text=&Roll && Nick\n.Label113.Text=Nick\\~Achse\n");
+    const gyvar::ParamTexts texts(&installed.window->language());
+    const struct {
+        const char* label;
+        std::size_t offset;
+        const char* shown;
+    } rows[] = {{"Label112", 151, "Roll & Nick"}, {"Label113", 152, "Nick\\~Achse"}};
+    for (const auto& r : rows) {
+        const auto* label = installed.window->findChild<QLabel*>(QString::fromLatin1(r.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), r.shown);
+        const std::string caption = texts.caption(*gyvar::findParamByOffset(r.offset));
+        EXPECT_EQ(caption.substr(caption.rfind(" / ") + 3), r.shown);
     }
 }
 
