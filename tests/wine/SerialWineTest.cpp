@@ -86,8 +86,15 @@ TEST_F(PortTest, WriteReachesTheUnit)
 // real port's driver takes every field.
 class LineSpeedTest : public PortTest, public ::testing::WithParamInterface<std::uint32_t> {};
 
-TEST_P(LineSpeedTest, ReachesTheLineAndReadsBack)
+TEST_P(LineSpeedTest, ReachesTheLineAndIsGivenBackAtClose)
 {
+    // The port as another program would find it, before this one touches it.
+    SerialPort first;
+    first.setPort(unit.com(), unit.portName());
+    const std::uint32_t foundBaud = first.baudRate();
+    first.setOpen(false);
+    const std::string found = unit.lineSettings();
+
     const std::uint32_t baud = GetParam();
     port.setPort(unit.com(), unit.portName());
     port.setBaudRate(baud);
@@ -97,11 +104,13 @@ TEST_P(LineSpeedTest, ReachesTheLineAndReadsBack)
     port.setStopBits(0);
     EXPECT_EQ(unit.lineSettings(), "baud=" + std::to_string(baud) + " bits=8 parity=none stop=1");
 
-    // A fresh open fills the cache from the port's settings as they now are.
+    // Closing puts back the settings the port had when it was opened, so that the next program
+    // (or a device the scan only tried) finds its line as it left it; a fresh open reads those.
     port.setOpen(false);
+    EXPECT_EQ(unit.lineSettings(), found);
     SerialPort again;
     again.setPort(unit.com(), unit.portName());
-    EXPECT_EQ(again.baudRate(), baud);
+    EXPECT_EQ(again.baudRate(), foundBaud);
     EXPECT_EQ(again.byteSize(), 8);
     EXPECT_EQ(again.parity(), 0);
     EXPECT_EQ(again.stopBits(), 0);
