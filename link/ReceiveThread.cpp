@@ -123,6 +123,7 @@ void ReceiveThread::restUntil(Clock::time_point until)
 
 void ReceiveThread::streamBroken()
 {
+    streamBroke_ = true;
     linkState_ = LinkState::NoDevice;
     const std::lock_guard lock(mutex_);
     status_ = kNoStatus;
@@ -184,6 +185,11 @@ bool ReceiveThread::handleByte(std::uint8_t b)
     const StreamDecoder::Step step = decoder_.feed(b);
     if (b != 0 && linkState_ != LinkState::Connected) linkState_ = LinkState::Connecting;
     if (step.record) {
+        // Counted before the record, so that whoever sees the record sees its stream.
+        if (streamBroke_) {
+            streamBroke_ = false;
+            streams_.fetch_add(1);
+        }
         {
             const std::lock_guard lock(dataMutex_);
             deviceRecord_ = decoder_.record();

@@ -59,6 +59,10 @@ public:
 
     // Complete records decoded so far.
     std::uint64_t recordCount() const;
+    // Streams begun so far: the first complete record after the start of the thread, or after the
+    // stream broke (a time-out, a removal, a run of zeros), begins one. A unit put on the cable in
+    // place of another shows as a new stream.
+    std::uint64_t streamCount() const { return streams_.load(); }
     // Waits up to `timeout` until more than `seen` records have been decoded; the newest one goes
     // into `out`. False when none came in time.
     bool waitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, UnitRecord& out) const;
@@ -94,6 +98,8 @@ private:
     std::atomic<LinkState> linkState_{LinkState::NoAdapter};
     std::atomic<bool> notified_{false};
     std::atomic<std::uint64_t> keepAlives_{0};
+    std::atomic<std::uint64_t> streams_{0};
+    bool streamBroke_ = true;  // the thread's own: no record since the stream last broke
     std::string status_ = kNoStatus;
 
     mutable std::mutex dataMutex_;

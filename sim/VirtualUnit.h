@@ -61,6 +61,10 @@ public:
     // After a save the unit sends nothing more and ignores keep-alives, as a unit that hangs while
     // it stores its values would; off at start.
     void setSilentAfterSave(bool on);
+    // The unit is taken off the cable (false): it stops at once, sends nothing and hears nothing,
+    // while the cable stays. Put back (true), it waits for a keep-alive or the open command to
+    // stream again, as a unit just connected to a cable that is already open does. On at start.
+    void setOnCable(bool on);
     void injectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
     void startStreaming();                  // as if the open command had come
     // The cable is pulled: both ends of the pseudo-terminal close and the unit's thread ends.
@@ -111,6 +115,7 @@ private:
     int refused_ = -1;
     bool silentAfterSave_ = false;
     bool silenced_ = false;
+    bool offCable_ = false;
     State state_ = State::Idle;
     State beforeCommand_ = State::Idle;
     std::deque<std::uint8_t> out_;

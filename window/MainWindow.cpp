@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
@@ -448,7 +449,13 @@ void MainWindow::onLinkTick()
         const int razoTab = ui_->Configs->indexOf(ui_->TabSheet6);
         if (ui_->Configs->isTabVisible(razoTab) != razoMode_) ui_->Configs->setTabVisible(razoTab, razoMode_);
         unitRecordSeen_ = true;
-        if (!unitBackedUp_) backUpUnit();
+        // A new stream may be another unit put on the same cable: each gets its backup at its first
+        // record. The stream after a save is the unit just saved to.
+        const std::uint64_t stream = receiveThread_->streamCount();
+        if (stream != backedUpStream_) {
+            backedUpStream_ = stream;
+            if (!saveCheck_.active) backUpUnit();
+        }
     } else {
         setTextIfChanged(ui_->StatusBarText1, statusText(state));
         setVisibleIfChanged(ui_->Type, false);
@@ -586,8 +593,13 @@ void MainWindow::saveToUnit()
     if (!failure.isEmpty()) showError(failure + noteLine, ui_->sbSave);
     else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
         showError(commonText(CommonString::UnitDidNotAnswer) + noteLine, ui_->sbSave);
-    else if (result == TransferResult::Done && !activity_.isClosing())
-        startSaveCheck(edit, recordsBefore, backupNote);
+    else if (result == TransferResult::Done) {
+        {
+            DataLockHolder hold(recordLock_);
+            edits_.noteSent(edit, recordsBefore);
+        }
+        if (!activity_.isClosing()) startSaveCheck(edit, recordsBefore, backupNote);
+    }
     // A pulled cable needs no message: the link timer ends the program at its next tick.
 }
 
@@ -597,9 +609,8 @@ std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFo
 
 void MainWindow::backUpUnit()
 {
-    // Once per connection, at its first complete record; a failure is reported with the next save,
-    // which tries again.
-    unitBackedUp_ = true;
+    // Once per unit, at its first complete record; a failure is reported with the next save, which
+    // tries again.
     (void)BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
 }
 
@@ -608,6 +619,12 @@ QString MainWindow::backUpBeforeSave()
     const BackupResult r = BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
     if (r.status != BackupResult::Status::Failed) return {};
     return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
+}
+
+void MainWindow::unitAnswerLost()
+{
+    DataLockHolder hold(recordLock_);
+    edits_.sentUnconfirmed();
 }
 
 void MainWindow::startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote)
@@ -633,16 +650,20 @@ void MainWindow::onSaveCheckTick()
     if (!saveCheck_.active) return;
     // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
     if (port_.isLost() || activity_.isClosing()) {
+        if (port_.isLost()) unitAnswerLost();
         stopSaveCheck();
         return;
     }
     const ParamTexts texts(language_.get());
     if (receiveThread_->recordCount() > saveCheck_.recordsBefore) {
+        // The unit's stream now is the one that answered the save, whatever broke meanwhile.
+        backedUpStream_ = receiveThread_->streamCount();
         const SaveCheck check = SaveVerifier::check(saveCheck_.sent, receiveThread_->deviceRecord(), saveCheck_.razoMode, texts);
         const QString note = saveCheck_.backupNote;
         stopSaveCheck();
         showSaveCheck(check, note);
     } else if (saveCheck_.clock.elapsed() >= SaveVerifier::kWait.count()) {
+        unitAnswerLost();
         const QString note = saveCheck_.backupNote;
         stopSaveCheck();
         showSaveCheck(SaveCheck{}, note);
@@ -771,17 +792,27 @@ void MainWindow::keepUnsavedEdits()
     // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
     // unit's last record is still known).
     if (editsKept_ || !unitRecordSeen_ || edits_.awaitingLoad()) return;
+    // Right after a save, before the unit's next record, the unit holds what was sent; not when
+    // the cable went meanwhile.
+    if (port_.isLost()) unitAnswerLost();
+    const std::uint64_t records = receiveThread_->recordCount();
+    const UnitRecord device = receiveThread_->deviceRecord();
     UnitRecord edit;
     {
         DataLockHolder hold(recordLock_);
         binding_->controlsToRecord(edits_.edit());
+        if (!edits_.unsaved(device, records, razoMode_)) return;
         edit = edits_.edit();
     }
-    if (!recordsDiffer(edit, receiveThread_->deviceRecord(), razoMode_)) return;
     editsKept_ = true;
     const KeptEditsResult r = KeptEdits(backupFolder()).keep(edit, razoMode_);
-    // The window is going away: the terminal is the only place left to say it.
-    if (!r.ok) std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+    if (r.ok) return;
+    std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+    // The edits are lost once the window is gone: the pilot reads why before it goes.
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    commonText(CommonString::EditsNotKept).arg(QString::fromStdString(r.reason)), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("EditsNotKeptBox"));
+    box.exec();
 }
 
 void MainWindow::announceKeptEdits()

@@ -129,6 +129,7 @@ private:
     QString backUpBeforeSave();
     void startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote);
     void stopSaveCheck();
+    void unitAnswerLost();
     void onSaveCheckTick();
     void showSaveCheck(const SaveCheck& check, const QString& backupNote);
 
@@ -188,7 +189,7 @@ private:
         QElapsedTimer clock;
     } saveCheck_;
     QTimer* saveCheckTimer_ = nullptr;
-    bool unitBackedUp_ = false;    // the first complete record of this connection is kept
+    std::uint64_t backedUpStream_ = 0;  // the unit's stream whose first record was backed up
     bool unitRecordSeen_ = false;  // deviceRecord holds a record of the unit
 
     // Edits kept when the program ends.
