@@ -3,17 +3,22 @@
 # sanitizers and a short round of fuzzing. Any failure, sanitizer finding or fuzzer crash fails
 # the run.
 #
-# GYVAR_FLAVOURS picks what runs (default: all seven, in this order):
+# GYVAR_FLAVOURS picks what runs (default: plain user windows asan tsan fuzz package, in this order):
 #   plain  the normal build and every test                      (build dir: $GYVAR_BUILD_DIR or build)
 #   user   the base, record, link, session and window tests (the program-start tests among them) again as the
 #          unprivileged user nobody, on the plain build                  (a copy of it, see run_user)
 #   wine   the core and its tests built for Windows (MinGW-w64), run under Wine, the serial tests
 #          against the virtual unit through a COM port of a private Wine prefix   (build-wine)
+#   windows  the core, gyvar-cli, the window and the installer built for Windows and tried under Wine:
+#          the wine flavour's tests, the window's own tests, and the installer installed into a fresh
+#          Wine prefix with the installed window driven against the unit (scripts/windows-flavour.sh;
+#          without a Qt for Windows the window and installer are skipped, saying why)  (build-windows)
 #   asan   every test under AddressSanitizer + UndefinedBehaviorSanitizer      (build-asan)
 #   tsan   the threaded tests (link, base, window) under ThreadSanitizer        (build-tsan)
 #   fuzz   each libFuzzer target for GYVAR_FUZZ_SECONDS (default 15), clang    (build-fuzz)
 #   package  the Debian package (scripts/package.sh), lintian, and the programs and validators
 #          run on the package unpacked into a temporary root                   (build-package)
+#   a11y   only the run through the accessibility bus (label a11y; plain runs it as well)
 # e.g. GYVAR_FLAVOURS=tsan ./test.sh
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,7 +26,7 @@ source scripts/deps.sh
 
 ROOT=$(pwd)
 JOBS=${GYVAR_JOBS:-$(nproc)}
-FLAVOURS=${GYVAR_FLAVOURS:-plain user wine asan tsan fuzz package}
+FLAVOURS=${GYVAR_FLAVOURS:-plain user windows asan tsan fuzz package}
 SUPP="$ROOT/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 
@@ -139,6 +144,10 @@ run_wine() {
     -DGYVAR_WARNINGS_AS_ERRORS=ON
   cmake --build build-wine -j "$JOBS"
   run_ctest --test-dir build-wine --output-on-failure -j "$JOBS" --timeout 300
+}
+
+run_windows() {
+  GYVAR_RESULTS="$RESULTS" GYVAR_JOBS="$JOBS" scripts/windows-flavour.sh
 }
 
 run_asan() {
@@ -268,9 +277,7 @@ run_package() {
   dpkg -x "$deb" "$root"
   check "gyvar --version" version_runs
   check "gyvar --lang-template" lang_template_runs
-  if [ -e "$root/usr/bin/gyvar-cli" ]; then
-    check "gyvar-cli --help" cli_help_runs
-  fi
+  check "gyvar-cli --help" cli_help_runs
   check "desktop-file-validate" desktop-file-validate "$root"/usr/share/applications/*.desktop
   check "appstreamcli validate" appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
   check "a man page per program" man_pages_present
@@ -283,14 +290,22 @@ run_package() {
   [ "$failed" -eq 0 ]
 }
 
+# The window under Xvfb read through the AT-SPI bus, on the plain build.
+run_a11y() {
+  local build=${GYVAR_BUILD_DIR:-build}
+  [[ -f "$build/CMakeCache.txt" ]] || configure "$build" -DGYVAR_WARNINGS_AS_ERRORS=ON
+  cmake --build "$build" -j "$JOBS" --target gyvar window_accessibility_test
+  run_ctest --test-dir "$build" --output-on-failure -L '^a11y$' --timeout 300
+}
+
 for flavour in $FLAVOURS; do
   case $flavour in
-    plain | user | wine | asan | tsan | fuzz | package)
+    plain | user | wine | windows | asan | tsan | fuzz | package | a11y)
       echo "=== $flavour ==="
       timed "$flavour" "run_$flavour"
       ;;
     *)
-      echo "Unknown flavour '$flavour' (plain, user, wine, asan, tsan, fuzz, package)" >&2
+      echo "Unknown flavour '$flavour' (plain, user, wine, windows, asan, tsan, fuzz, package, a11y)" >&2
       exit 2
       ;;
   esac
@@ -298,4 +313,6 @@ done
 echo "=== wall time per flavour ==="
 printf '%s\n' "${TIMES[@]}"
 awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $NF }
-     END { printf "Summary: %d passed, %d failed\n", total - failed, failed }' "$RESULTS"
+     /^[a-z]+: skipped/ { skips = skips "\n  " $0 }
+     END { printf "Summary: %d passed, %d failed\n", total - failed, failed
+           if (skips != "") printf "Skipped:%s\n", skips }' "$RESULTS"

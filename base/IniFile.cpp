@@ -29,14 +29,13 @@ std::string_view unquote(std::string_view s)
     return s;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
+// Names match without regard to ASCII case only, as the private-profile functions compare them.
+std::string lowerAscii(std::string_view s)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 bool isValidUtf8(std::string_view s)
@@ -151,9 +150,27 @@ std::string IniFile::toUtf8(std::string_view raw)
     return Platform::ansiToUtf8(raw);
 }
 
-std::optional<std::string> IniFile::lookup(std::string_view content, std::string_view section, std::string_view key)
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path))
 {
-    bool inSection = false;
+    if (const auto raw = readWholeFile(path_)) {
+        wasRead_ = true;
+        index(toUtf8(*raw));
+    }
+}
+
+IniFile IniFile::fromText(std::string_view content)
+{
+    IniFile ini;
+    ini.wasRead_ = true;
+    ini.index(content);
+    return ini;
+}
+
+void IniFile::index(std::string_view content)
+{
+    // Lines before the first section, and every line of a later section of a name already seen,
+    // belong to no section that can be read.
+    std::unordered_map<std::string, std::string>* current = nullptr;
     std::size_t pos = 0;
     while (pos <= content.size()) {
         std::size_t end = content.find('\n', pos);
@@ -164,18 +181,31 @@ std::optional<std::string> IniFile::lookup(std::string_view content, std::string
         if (!line.empty() && line.front() == '[') {
             const std::size_t close = line.find(']');
             const std::string_view name = trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
-            // Only the first section of a name counts; later ones of the same name are not read.
-            if (inSection) return std::nullopt;
-            inSection = equalsNoCase(name, section);
+            const auto [it, isNew] = sections_.try_emplace(lowerAscii(name));
+            current = isNew ? &it->second : nullptr;
             continue;
         }
-        if (!inSection || line.empty() || line.front() == ';') continue;
+        if (current == nullptr || line.empty() || line.front() == ';') continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        if (!equalsNoCase(trim(line.substr(0, eq)), key)) continue;
-        return limitChars(unquote(trim(line.substr(eq + 1))), kMaxValueChars);
+        const std::string key = lowerAscii(trim(line.substr(0, eq)));
+        if (current->count(key) != 0) continue;
+        current->emplace(key, limitChars(unquote(trim(line.substr(eq + 1))), kMaxValueChars));
     }
-    return std::nullopt;
+}
+
+std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const
+{
+    const auto s = sections_.find(lowerAscii(section));
+    if (s == sections_.end()) return std::nullopt;
+    const auto k = s->second.find(lowerAscii(key));
+    if (k == s->second.end()) return std::nullopt;
+    return k->second;
+}
+
+std::optional<std::string> IniFile::lookup(std::string_view content, std::string_view section, std::string_view key)
+{
+    return fromText(content).find(section, key);
 }
 
 std::optional<int> IniFile::parseInt(std::string_view text)
@@ -195,17 +225,13 @@ std::optional<int> IniFile::parseInt(std::string_view text)
 
 std::string IniFile::readText(std::string_view section, std::string_view key, std::string_view def) const
 {
-    const auto raw = readWholeFile(path_);
-    if (!raw) return std::string(def);
-    const auto value = lookup(toUtf8(*raw), section, key);
-    return value ? *value : std::string(def);
+    auto value = find(section, key);
+    return value ? std::move(*value) : std::string(def);
 }
 
 int IniFile::readInt(std::string_view section, std::string_view key, int def) const
 {
-    const auto raw = readWholeFile(path_);
-    if (!raw) return def;
-    const auto value = lookup(toUtf8(*raw), section, key);
+    const auto value = find(section, key);
     if (!value) return def;
     return parseInt(*value).value_or(def);
 }

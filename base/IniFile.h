@@ -3,8 +3,12 @@
 // section and key names match without regard to ASCII case, the first matching section and key
 // win, values are trimmed (a pair of matching quotes around them removed) and hold at most 2047
 // characters, integers are decimal text with an optional sign and anything else gives the default.
-// Every read goes to the file at that moment, so an edit takes effect at the next read. The file
-// is never written. Only a plain file of at most 1 MiB is read: a device, a pipe, a folder or a
+// The file is never written.
+//
+// One object is one reading of the file: the constructor looks the file up and reads it once, and
+// every key is then found in memory. A window translated from a language file asks for hundreds of
+// keys; reading and scanning the whole file for each of them is what made the start slow. Whoever
+// must see a later edit makes a new object (Settings and LanguageFile do so at each use). Only a plain file of at most 1 MiB is read: a device, a pipe, a folder or a
 // larger file reads as a missing one, so every value takes its default.
 //
 // Text comes back as UTF-8: a file with a UTF-16 byte-order mark (either order) is decoded, one
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace gyvar {
 
@@ -25,15 +30,23 @@ public:
     // Only plain files of at most this size are read; anything else reads as a missing file.
     static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
+    // No file: every read gives its default.
     IniFile() = default;
-    explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+    // Reads the file at `path` now. A missing file, or one that is not read, gives every default.
+    explicit IniFile(std::filesystem::path path);
+    // The same rules over text already in memory, taken as the file's content (after toUtf8).
+    static IniFile fromText(std::string_view content);
 
     const std::filesystem::path& path() const { return path_; }
+    // True when the file was there and read.
+    bool wasRead() const { return wasRead_; }
 
     std::string readText(std::string_view section, std::string_view key, std::string_view def) const;
     int readInt(std::string_view section, std::string_view key, int def) const;
+    // The value, or nothing when the section or the key is missing.
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
 
-    // The same rules over text already in memory (used by the reads above, and by fuzzing).
+    // One lookup in text in memory (fuzzing, tests): fromText(content).find(section, key).
     static std::optional<std::string> lookup(std::string_view content, std::string_view section,
                                              std::string_view key);
     static std::optional<int> parseInt(std::string_view text);
@@ -42,7 +55,12 @@ public:
     static std::string toUtf8(std::string_view raw);
 
 private:
+    void index(std::string_view content);
+
     std::filesystem::path path_;
+    bool wasRead_ = false;
+    // The first value of each key in the first section of each name, by lower-case names.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections_;
 };
 
 } // namespace gyvar

@@ -46,20 +46,40 @@ std::string LanguageFile::escapeLineBreaks(std::string_view text)
     return out;
 }
 
+void LanguageFile::open(std::filesystem::path path)
+{
+    path_ = std::move(path);
+    held_.reset();
+}
+
+std::shared_ptr<const IniFile> LanguageFile::reading() const
+{
+    if (auto held = held_.lock()) return held;
+    auto fresh = std::make_shared<const IniFile>(path_);
+    held_ = fresh;
+    return fresh;
+}
+
 std::string LanguageFile::commonString(int index, std::string_view builtIn) const
 {
-    return replaceEscapes(ini_.readText(kCommonSection, std::to_string(index), builtIn));
+    return replaceEscapes(reading()->readText(kCommonSection, std::to_string(index), builtIn));
 }
 
 std::string LanguageFile::readText(std::string_view key, std::string_view def) const
 {
-    return ini_.readText(section_, key, def);
+    return reading()->readText(section_, key, def);
 }
 
-int LanguageFile::readInt(std::string_view key, int def) const { return ini_.readInt(section_, key, def); }
+std::string LanguageFile::readTextIn(std::string_view section, std::string_view key, std::string_view def) const
+{
+    return reading()->readText(section, key, def);
+}
+
+int LanguageFile::readInt(std::string_view key, int def) const { return reading()->readInt(section_, key, def); }
 
 std::vector<std::string> LanguageFile::readList(std::string_view key) const
 {
+    const Batch batch(*this);
     const std::string prefix(key);
     const int count = std::min(readInt(prefix + "Count", 0), kMaxListCount);
     std::vector<std::string> list;

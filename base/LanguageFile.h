@@ -6,9 +6,16 @@
 //
 // No Qt here: the window code reads through this class and applies the texts to its widgets
 // (LanguageApplier).
+//
+// When the file is read: a read goes to the file as it is at that moment, so a translator's edit
+// counts at the next read without a restart. Reads that belong together (translating a window, the
+// status texts, the captions of one report) hold one reading of the file with a Batch for as long
+// as it lives: the file is then looked up and read once for all of them, however many keys they
+// ask for. A LanguageFile and its batches are used from one thread at a time.
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,13 +88,22 @@ public:
     // empty lines.
     static constexpr int kMaxListCount = 4096;
 
-    LanguageFile() = default;
-    explicit LanguageFile(std::filesystem::path path) : ini_(std::move(path)) {}
+    // One reading of the file shared by every read of `language` while this object lives (copies
+    // share it too). Batches may nest; the first one reads the file.
+    class Batch {
+    public:
+        explicit Batch(const LanguageFile& language) : reading_(language.reading()) {}
 
-    // Opens the language file at `path`. The file need not exist.
-    void open(std::filesystem::path path) { ini_ = IniFile(std::move(path)); }
-    const std::filesystem::path& path() const { return ini_.path(); }
-    const IniFile& file() const { return ini_; }
+    private:
+        std::shared_ptr<const IniFile> reading_;
+    };
+
+    LanguageFile() = default;
+    explicit LanguageFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // Opens the language file at `path`. The file need not exist; nothing is read yet.
+    void open(std::filesystem::path path);
+    const std::filesystem::path& path() const { return path_; }
 
     // The section component texts are read from (apply to form sets it).
     const std::string& section() const { return section_; }
@@ -99,6 +115,8 @@ public:
 
     // Reads from the current section.
     std::string readText(std::string_view key, std::string_view def = {}) const;
+    // Reads from `section`.
+    std::string readTextIn(std::string_view section, std::string_view key, std::string_view def) const;
     int readInt(std::string_view key, int def) const;
     // The string list under key prefix `key` (ending in "."): count from key + "Count", then the
     // values of key + "0", key + "1", ..., each appended even when empty. At most kMaxListCount.
@@ -110,8 +128,12 @@ public:
     static std::string escapeLineBreaks(std::string_view text);
 
 private:
-    IniFile ini_;
+    // The reading a live batch holds, else a fresh reading of the file.
+    std::shared_ptr<const IniFile> reading() const;
+
+    std::filesystem::path path_;
     std::string section_;
+    mutable std::weak_ptr<const IniFile> held_;
 };
 
 } // namespace gyvar

@@ -22,6 +22,7 @@
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "record/ParamTexts.h"
+#include "record/RecordLimits.h"
 #include "record/RecordComparison.h"
 #include "base/LanguageFile.h"
 #include "session/PortCandidates.h"
@@ -67,12 +68,19 @@ JSON (--json, format 1):
   number the window shows (track bar position, index of the chosen button, or
   the switch byte; null when no button would be chosen); text: as shown.
 
+Values the window cannot show:
+  write refuses a file holding a value the window's pages cannot show (a track
+  bar outside its range, a bit no switch has, a button no group has): one line
+  each with the value in the file and what is allowed; nothing is sent. With
+  --clamp it sends what the window would send for that file and lists each
+  value it changed; the check after the save compares with what was sent.
+
 Exit codes:
   0  success
   1  differences found (diff) or verification failed (write)
   2  usage error
   3  no cable or no answer
-  4  file error
+  4  file error, or a file the window cannot show (write without --clamp)
 )";
 
 // The settings file and the language file are found as the window finds them (beside the program,
@@ -113,6 +121,21 @@ std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
     return PortCandidates::compose({}, env != nullptr ? env : "", system);
 }
 
+// One line per value the pages cannot show: where it is, the value in the file and what its
+// control allows, or (sent) what goes to the unit instead.
+std::string limitLines(const std::vector<RecordLimits::Change>& changes, const ParamTexts& texts, bool sent)
+{
+    std::string out;
+    for (const auto& c : changes) {
+        const ParamSpec& p = *c.param;
+        out += (sent ? "Changed: " : "gyvar-cli: ") + texts.Page(p) + " / " + texts.caption(p) + ": " +
+               RecordLimits::valueText(p, c.found) + " in the file, " +
+               (sent ? "sent " + RecordLimits::valueText(p, c.result) : "allowed " + RecordLimits::allowedText(p)) +
+               "\n";
+    }
+    return out;
+}
+
 std::string fileError(const std::string& path, const ConfigFileResult& r, const LanguageFile& language)
 {
     if (r.status == ConfigFileResult::Status::WrongSize)
@@ -148,6 +171,7 @@ int CliApp::run(int argc, const char* const* argv)
     std::string outFile;
     std::string inFile;
     bool noVerify = false;
+    bool clamp = false;
     std::string a;
     std::string b;
     std::string simType = "RAZO";
@@ -167,6 +191,8 @@ int CliApp::run(int argc, const char* const* argv)
     cWrite->add_option("file", inFile, "The configuration file to save")->required()->type_name("FILE.cfg");
     cWrite->add_option("--port", ports, "Only try this device (repeatable)")->type_name("DEV");
     cWrite->add_flag("--no-verify", noVerify, "Do not wait for the unit's record to check the save");
+    cWrite->add_flag("--clamp", clamp, "Send what the window would send for a file holding values its pages cannot "
+                                       "show (each one changed is listed); without it such a file is refused");
 
     auto* cShow = app.add_subcommand("show", "The parameters of FILE.cfg by page, with captions and values as the "
                                              "window shows them");
@@ -357,9 +383,27 @@ int CliApp::run(int argc, const char* const* argv)
         Loaded file;
         int code = kOk;
         if (!load(inFile, file, code)) return code;
+        // A value the window could not show never reaches the unit. The base list is in force for
+        // every unit, so its values are refused before the cable is touched; the RAZO ones once the
+        // unit has said what it is.
+        const auto refuse = [&](const std::vector<RecordLimits::Change>& changes) {
+            err_ << limitLines(changes, texts, false);
+            return fail(kFileError, inFile + ": the window cannot show " +
+                                        (changes.size() == 1 ? std::string("this value") : "these values") +
+                                        "; nothing was sent (--clamp sends what the window would send)");
+        };
+        if (!clamp) {
+            const auto changes = RecordLimits::check(file.record, false, file.record);
+            if (!changes.empty()) return refuse(changes);
+        }
         if (const auto problem = connect()) return fail(kNoUnit, *problem);
         const UnitRecord before = link->record();
         const bool razo = link->razoMode();
+        const auto changes = RecordLimits::check(file.record, razo, before);
+        if (!changes.empty() && !clamp) return refuse(changes);
+        // What the window would send: the file shown on the pages over the unit's record.
+        const UnitRecord sent = RecordLimits::limit(file.record, razo, before);
+        err_ << limitLines(changes, texts, true);
 
         // The unit's settings as they were, before anything is sent. A backup that cannot be
         // written does not stop the save.
@@ -370,13 +414,13 @@ int CliApp::run(int argc, const char* const* argv)
             err_ << "Backup: " << backup.file.string() << "\n";
 
         std::uint64_t recordsAfter = 0;
-        const LinkFailure saved = link->save(file.record, razo, ctx.transfer(), recordsAfter);
+        const LinkFailure saved = link->save(sent, razo, ctx.transfer(), recordsAfter);
         if (saved.failed) return fail(kNoUnit, saved.message);
         if (noVerify) {
             err_ << "Saved.\n";
             return kOk;
         }
-        const SaveCheck check = SaveVerifier::verify(link->reader(), recordsAfter, file.record, razo, texts);
+        const SaveCheck check = SaveVerifier::verify(link->reader(), recordsAfter, sent, razo, texts);
         switch (check.status) {
         case SaveCheck::Status::Verified: err_ << "Saved and verified.\n"; return kOk;
         case SaveCheck::Status::NoRecord:

@@ -48,7 +48,7 @@ std::string ParamTexts::text(const UiText& component) const
     std::string text(component.text);
     if (language_ != nullptr) {
         const std::string key = "." + std::string(component.object) + ".Text";
-        text = LanguageFile::replaceEscapes(language_->file().readText(kSection, key, component.text));
+        text = LanguageFile::replaceEscapes(language_->readTextIn(kSection, key, component.text));
     }
     return plain(text);
 }

@@ -8,12 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "base/LanguageFile.h"
 #include "record/ParamCaptions.h"
 #include "record/ParamTable.h"
 
 namespace gyvar {
-
-class LanguageFile;
 
 class ParamTexts {
 public:
@@ -23,8 +22,12 @@ public:
     static constexpr std::string_view kSeparator = " / ";
 
     // Without a language (nullptr) every text is the built-in English one. The language object
-    // must outlive this.
-    explicit ParamTexts(const LanguageFile* language = nullptr) : language_(language) {}
+    // must outlive this. The file is read once for all the texts asked of one ParamTexts: make a
+    // new one to see a later edit.
+    explicit ParamTexts(const LanguageFile* language = nullptr) : language_(language)
+    {
+        if (language_ != nullptr) batch_.emplace(*language_);
+    }
 
     // The text of a window component: ".Object.Text" of section "Main", escapes replaced, line
     // breaks and runs of blanks made single spaces, accelerator marks removed, trimmed.
@@ -44,6 +47,7 @@ public:
 
 private:
     const LanguageFile* language_;
+    std::optional<LanguageFile::Batch> batch_;
 };
 
 } // namespace gyvar

@@ -5,7 +5,8 @@ set -euo pipefail
 
 GYVAR_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
+  qt6-base-dev libgl-dev
+  qt6-svg-dev                # the build's picture renderer only (resources/svgtopng); no program links it
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev   # gyvar-cli: command line and JSON (header-only)
   util-linux                 # setpriv: test.sh runs tests again as an unprivileged user
@@ -13,10 +14,16 @@ GYVAR_PACKAGES=(
   fonts-liberation
   xvfb xauth imagemagick
   libbenchmark-dev xdotool   # bench/ only: decoding throughput, start-to-window timing
+  # The window through the accessibility bus (ctest label a11y): a private session bus, the AT-SPI
+  # bus that screen readers read, and the Python bindings that read it; xdotool presses the keys.
+  dbus-x11 at-spi2-core python3-pyatspi
   help2man dpkg-dev file lintian desktop-file-utils appstream   # installing and the package
   # The Windows build of the core and its tests, run under Wine (test.sh flavour "wine"):
   # the MinGW-w64 cross compiler, GoogleTest's sources, the 64-bit Wine loader.
   g++-mingw-w64-x86-64-posix googletest wine64
+  # The window and its installer for Windows (flavour "windows", scripts/windows-flavour.sh):
+  # the installer compiler; Qt for Windows itself comes from scripts/build-qt-windows.sh.
+  nsis
 )
 
 gyvar_missing_packages() {

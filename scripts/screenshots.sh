@@ -4,6 +4,8 @@
 # change to the layout, then look at every picture before committing it.
 #
 # Usage: scripts/screenshots.sh [build-dir] [out-dir]      (default: build, docs/screenshots)
+#   GYVAR_SCREENSHOT_SCALE=2   the window at 200 % (QT_SCALE_FACTOR), on a screen twice as large
+#   GYVAR_SCREENSHOT_EXACT=1   keep the pictures as taken (no palette), to compare two builds
 #
 # The program never sees the machine's serial ports here: every one of the 31 port places is taken by
 # the virtual unit or by a device name that does not exist in a private folder, so the system's own
@@ -36,6 +38,8 @@ export XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/none" XDG_DATA_HOME
 export GYVAR_INSTANCE_NAME="gyvar-screenshots-$$"
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+SCALE=${GYVAR_SCREENSHOT_SCALE:-1}
+export QT_SCALE_FACTOR=$SCALE
 
 # Device names that do not exist: n of them fill the port places after the named ones.
 absent_ports() {
@@ -52,7 +56,7 @@ start_xvfb() {
   for _ in $(seq 20); do
     n=$((200 + RANDOM % 800))
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$((1024 * SCALE))x$((768 * SCALE))x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
     for _ in $(seq 100); do
@@ -102,11 +106,16 @@ shoot() {
 # without time stamps, a picture that did not change stays the same file.
 keep() {
   local name=$1
+  if [ -n "${GYVAR_SCREENSHOT_EXACT:-}" ]; then
+    cp "$WORK/$name.png" "$OUT/$name.png"
+    return
+  fi
   convert "$WORK/$name.png" +dither -colors 256 -strip -define png:exclude-chunks=date,time "PNG8:$OUT/$name.png"
   echo "  $OUT/$name.png ($(stat -c %s "$OUT/$name.png") bytes)"
 }
 same() { cmp -s "$WORK/$1.png" "$WORK/$2.png"; }
-click() { xdotool mousemove --window "$WID" "$1" "$2" click 1; }
+# Places are given in the window's own units; the screen has SCALE pixels for each.
+click() { xdotool mousemove --window "$WID" "$(($1 * SCALE))" "$(($2 * SCALE))" click 1; }
 
 # Fixed places of the window (784 x 576): the Load button ("Load ") in the button bar, and a point
 # on the page control's tab strip, over its first tab.
@@ -136,7 +145,7 @@ cp "$WORK/page1.png" "$WORK/${pages[0]}.png"
 keep "${pages[0]}"
 # One notch of the mouse wheel over the tab strip is one page on.
 for i in 1 2 3 4 5; do
-  xdotool mousemove --window "$WID" "$TABS_X" "$TABS_Y" click 5
+  xdotool mousemove --window "$WID" "$((TABS_X * SCALE))" "$((TABS_Y * SCALE))" click 5
   sleep 0.8
   shoot "${pages[$i]}"
   if same "${pages[$i]}" "${pages[$((i - 1))]}"; then

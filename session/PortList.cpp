@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <QSerialPortInfo>
-
 #include "session/PortCandidates.h"
 #include "link/SystemPorts.h"
 
@@ -18,11 +16,10 @@ std::vector<std::string> PortList::compose(const std::vector<std::string>& first
 std::vector<std::string> PortList::listSystemPorts()
 {
     // Where ports are numbered (COM1..COM31) the scan tries them all in number order, listed or not:
-    // a USB adapter's driver may not report itself to the toolkit's list.
+    // a USB adapter's driver may not report itself to the system's list.
     std::vector<std::string> out = SystemPorts::numbered();
     if (!out.empty()) return out;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const auto& info : ports) out.push_back(info.systemLocation().toStdString());
+    for (const SerialPortInfo& info : SystemPorts::list()) out.push_back(info.device);
     return out;
 }
 

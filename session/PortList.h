@@ -24,8 +24,8 @@ public:
                                             const std::string& environment,
                                             std::vector<std::string> systemPorts);
 
-    // The numbered ports where the system has them (COM1..COM31), else the serial devices as the
-    // toolkit lists them (device paths).
+    // The numbered ports where the system has them (COM1..COM31), else the serial devices as
+    // SystemPorts lists them (device paths).
     static std::vector<std::string> listSystemPorts();
 };
 

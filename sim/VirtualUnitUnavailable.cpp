@@ -11,7 +11,7 @@ namespace gyvar {
 
 VirtualUnit::VirtualUnit(UnitType type) : type_(type)
 {
-    throw std::runtime_error("The virtual unit needs pseudo-terminals and is not available on this system.");
+    throw std::runtime_error("The virtual unit (--simulate) needs pseudo-terminals and is not available on Windows.");
 }
 
 VirtualUnit::~VirtualUnit() = default;

@@ -480,6 +480,8 @@ bool LanguageApplier::ownsComponents(const QObject& object)
 
 void LanguageApplier::applyToForm(LanguageFile& language, QWidget& form, std::string_view section)
 {
+    // One reading of the file for the whole form: a window asks for hundreds of keys.
+    const LanguageFile::Batch batch(language);
     language.setSection(std::string(section));
     const QString fontFace = readValue(language, "FontFace");
     if (!fontFace.isEmpty()) setFontName(form, fontFace);
@@ -494,6 +496,7 @@ void LanguageApplier::applyToForm(LanguageFile& language, QWidget& form, std::st
 
 void LanguageApplier::walk(const LanguageFile& language, QObject& owner, const std::string& prefix)
 {
+    const LanguageFile::Batch batch(language);
     // The owned components are taken once, before any of them is changed.
     const QList<QObject*> owned = ownedComponents(owner);
     for (QObject* child : owned) {

@@ -22,12 +22,14 @@
 
 #include "base/FileLookup.h"
 #include "window/SingleInstance.h"
+#include "window/Accessibility.h"
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
 #include "record/KeptEdits.h"
 #include "record/ParamTexts.h"
 #include "record/RecordComparison.h"
+#include "record/RecordLimits.h"
 #include "window/RecordBinding.h"
 #include "window/FileDialogTexts.h"
 #include "window/LanguageApplier.h"
@@ -113,7 +115,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     // The link port stays closed until a scan finds the cable; the receive thread starts paused.
     receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
 
-    // The status bar's words for each link state, in the language just read.
+    // The status bar's words for each link state, in the language just read (one reading).
+    const LanguageFile::Batch statusTextsBatch(*language_);
     const auto setStatusText = [this](LinkState state, CommonString id) {
         statusTexts_[static_cast<std::size_t>(state)] = commonText(id);
     };
@@ -153,6 +156,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     setUpControls();
     setUpUndo();
     setUpSafeguards();
+    // Keyboard and screen reader: names, Tab order, page keys, shortcuts and the focus mark.
+    Accessibility::setUp(*this);
 }
 
 MainWindow::~MainWindow()
@@ -549,7 +554,9 @@ void MainWindow::saveToUnit()
     stopSaveCheck();
     pumpMessages();
 
-    const UnitRecord edit = controlsAtTheClick();
+    // The controls hold only what they can show; the rule that gyvar-cli applies too makes sure.
+    UnitRecord edit = controlsAtTheClick();
+    edit = RecordLimits::limit(edit, razoMode_, edit);
     // What the unit holds now, before it is overwritten.
     const QString backupNote = backUpBeforeSave();
     std::uint64_t recordsBefore = 0;

@@ -1,9 +1,12 @@
 #pragma once
 // Where the results the pilot must see appear: a balloon with a line of text (or a few) beside the
 // button that started the operation, so the answer shows where the pilot is looking, and an OK
-// button to dismiss it (the close button is hidden: one way out is enough). The program makes one
+// button to dismiss it (the close button is hidden: one way out is enough). From the keyboard,
+// Escape or Enter dismiss it, and Tab reaches OK. The program makes one
 // at start and reuses it for every message. Callers show a message with three calls in this order:
 //   showText(text); pointAt(control); showFor(milliseconds);   // -1: stays until dismissed
+
+#include <QPointer>
 
 #include "window/BalloonWindow.h"
 
@@ -26,10 +29,19 @@ public:
     // control's bottom edge.
     void pointAt(const QWidget* control);
 
+    // Shows the balloon as BalloonWindow does and announces it to a screen reader: the popup is an
+    // alert named by its text. The control that had the keyboard focus gets it back when the
+    // balloon goes away, so a pilot at the keyboard goes on where they were.
+    void showFor(int milliseconds) override;
+
     QLabel* label() const { return label_; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* label_;
+    QPointer<QWidget> returnFocus_;
 };
 
 } // namespace gyvar

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "window/AccessibleFactory.h"
 #include "window/CommandLine.h"
 #include "window/SingleInstance.h"
 #include "window/MainWindow.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("gyvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gyvar"));
     QApplication::setApplicationVersion(QStringLiteral(GYVAR_VERSION));
+    // Before any window: the bridge to a screen reader may ask for a control while it is built.
+    gyvar::AccessibleFactory::install();
 
     gyvar::CommandLine cmd = gyvar::CommandLine::parse(QApplication::arguments(), QApplication::applicationFilePath());
     if (cmd.exitNow) {

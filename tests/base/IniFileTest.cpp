@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -58,6 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"no_final_newline", "[Cfg]\nPort=9", "Cfg", "Port", "9"},
         LookupCase{"line_without_equals", "[Cfg]\nPort\nPort=2\n", "Cfg", "Port", "2"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(IniFileReading, OneObjectIsOneReadingOfTheFile)
+{
+    TempDir dir;
+    const auto path = dir.write("gyvar.INI", "[Cfg]\nWriteDelay=7\n");
+    const IniFile first(path);
+    EXPECT_TRUE(first.wasRead());
+    dir.write("gyvar.INI", "[Cfg]\nWriteDelay=8\n");
+    EXPECT_EQ(first.readInt("Cfg", "WriteDelay", 5), 7);
+    EXPECT_EQ(IniFile(path).readInt("Cfg", "WriteDelay", 5), 8);
+    std::filesystem::remove(path);
+    EXPECT_EQ(first.readInt("cfg", "writedelay", 5), 7);
+    const IniFile missing(path);
+    EXPECT_FALSE(missing.wasRead());
+    EXPECT_EQ(missing.readInt("Cfg", "WriteDelay", 5), 5);
+    EXPECT_EQ(missing.readText("Cfg", "Port", "none"), "none");
+}
 
 struct IntCase {
     const char* text;

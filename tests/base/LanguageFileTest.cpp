@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/IniFile.h"
@@ -167,6 +169,70 @@ TEST(IniQuotes, MatchingQuotesAroundAValueAreRemoved)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IniFile::lookup(std::string("[S]\nK=") + c.value + "\n", "S", "K"), std::string(c.expected)) << c.value;
+}
+
+// When the file is read: each read outside a batch goes to the file as it is then, so an edit
+// counts at the next read; inside a batch the file is looked up and read once, at the first read,
+// and an edit (or a file that appears or goes) counts from the first read after the batch.
+struct ReadingCase {
+    const char* name;
+    std::optional<std::string> before;  // the file at the first read (nullopt: no file)
+    std::optional<std::string> after;   // the file right after the first read (nullopt: removed)
+    bool batch;
+    const char* secondRead;             // common string 1 at the second read
+    const char* afterBatch;             // and at a read once the batch has ended
+};
+
+class LanguageReading : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(LanguageReading, OnceForEachBatchOtherwiseAtEachRead)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    const auto path = dir.file("lang.lng");
+    const auto put = [&](const std::optional<std::string>& content) {
+        std::filesystem::remove(path);
+        if (content) dir.write("lang.lng", *content);
+    };
+    put(c.before);
+    LanguageFile language(path);
+    std::string second;
+    {
+        std::optional<LanguageFile::Batch> batch;
+        if (c.batch) batch.emplace(language);
+        (void)language.commonString(CommonString::NoDevice);
+        put(c.after);
+        second = language.commonString(CommonString::NoDevice);
+        // A batch nested in another shares its reading.
+        const LanguageFile::Batch inner(language);
+        EXPECT_EQ(language.commonString(CommonString::NoDevice), second);
+    }
+    EXPECT_EQ(second, c.secondRead);
+    EXPECT_EQ(language.commonString(CommonString::NoDevice), c.afterBatch);
+}
+
+const std::string kOld = "[CommonString]\n1=alt\n";
+const std::string kNew = "[CommonString]\n1=neu\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LanguageReading,
+    ::testing::Values(
+        ReadingCase{"edit_without_batch", kOld, kNew, false, "neu", "neu"},
+        ReadingCase{"edit_inside_batch", kOld, kNew, true, "alt", "neu"},
+        ReadingCase{"created_without_batch", std::nullopt, kNew, false, "neu", "neu"},
+        ReadingCase{"missing_file_looked_up_once_per_batch", std::nullopt, kNew, true, "No Device", "neu"},
+        ReadingCase{"removed_without_batch", kOld, std::nullopt, false, "No Device", "No Device"},
+        ReadingCase{"removed_inside_batch", kOld, std::nullopt, true, "alt", "No Device"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(LanguageReading, OpeningAnotherFileEndsTheHeldReading)
+{
+    TempDir dir;
+    LanguageFile language(dir.write("a.lng", "[CommonString]\n1=a\n"));
+    const LanguageFile::Batch batch(language);
+    EXPECT_EQ(language.commonString(CommonString::NoDevice), "a");
+    language.open(dir.write("b.lng", "[CommonString]\n1=b\n"));
+    EXPECT_EQ(language.commonString(CommonString::NoDevice), "b");
 }
 
 } // namespace

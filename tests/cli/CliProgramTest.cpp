@@ -37,6 +37,14 @@ UnitRecord tunedRecord(UnitType type)
     return r;
 }
 
+// The tuned record as the window would save it: every value one its pages can show.
+UnitRecord savableRecord(UnitType type)
+{
+    UnitRecord r = tunedRecord(type);
+    r[110] = 40;  // travel aileron 40
+    return r;
+}
+
 class CliTest : public ::testing::Test {
 protected:
     // A settings file in a folder of its own; `language` names a language file copied beside it.
@@ -140,7 +148,7 @@ TEST_F(CliTest, WriteThenReadRoundTrips)
 {
     VirtualUnit unit(UnitType::Razo);
     const UnitRecord before = unit.record();
-    const UnitRecord wanted = configFileImage(tunedRecord(UnitType::Razo), true);
+    const UnitRecord wanted = configFileImage(savableRecord(UnitType::Razo), true);
     const CliResult w = run({"write", cfg("tuned.cfg", wanted), "--port", unit.devicePath()});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_NE(w.err.find("Saved and verified.\n"), std::string::npos) << w.err;
@@ -162,7 +170,7 @@ TEST_F(CliTest, WriteThenReadRoundTrips)
 TEST_F(CliTest, SecondWriteKeepsOnlyChangedRecords)
 {
     VirtualUnit unit(UnitType::Type3D);
-    const std::string file = cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3D), false));
+    const std::string file = cfg("tuned.cfg", configFileImage(savableRecord(UnitType::Type3D), false));
     ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
     ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
     ASSERT_EQ(run({"write", file, "--port", unit.devicePath(), "--no-verify"}).exitCode, 0);
@@ -174,13 +182,91 @@ TEST_F(CliTest, RefusedParameterFailsTheWriteAndIsNamed)
 {
     VirtualUnit unit(UnitType::Type3A);
     unit.setRefusedOffset(151);
-    const CliResult w = run({"write", cfg("tuned.cfg", configFileImage(tunedRecord(UnitType::Type3A), false)), "--port",
+    const CliResult w = run({"write", cfg("tuned.cfg", configFileImage(savableRecord(UnitType::Type3A), false)), "--port",
                              unit.devicePath()});
     EXPECT_EQ(w.exitCode, 1);
     EXPECT_NE(w.err.find("gyvar-cli: the unit did not take every value: Servo / Neutral / Aileron: sent -10, unit "
                          "holds 0.\n"),
               std::string::npos)
         << w.err;
+}
+
+// A file of 256 bytes 0xFF: the pages could show almost none of it. Refused, one line per value,
+// and the unit gets not a single byte.
+TEST_F(CliTest, FileTheWindowCannotShowIsRefusedAndNothingIsSent)
+{
+    VirtualUnit unit(UnitType::Razo);
+    const std::string file = dir.write("ones.cfg", std::string(256, '\xFF')).string();
+    const CliResult w = run({"write", file, "--port", unit.devicePath()});
+    EXPECT_EQ(w.exitCode, 4) << w.err;
+    EXPECT_EQ(unit.received().size(), 0u);
+    EXPECT_EQ(unit.saves().size(), 0u);
+    EXPECT_TRUE(backups().empty());
+    for (const char* line :
+         {"gyvar-cli: Mounting / Mounting orientation: 255 in the file, allowed 0..3\n",
+          "gyvar-cli: Mounting / Swashplate: 255 in the file, allowed 0..4\n",
+          "gyvar-cli: Control / Travel / Aileron: -1 (byte 255) in the file, allowed 30..125\n",
+          "gyvar-cli: Servo / Reverse: 255 in the file, allowed bits 0x01 0x02 0x04 0x08 0x20\n",
+          "gyvar-cli: Tail Gyro / Expert settings / Tail delay: 13 (byte 255) in the file, allowed 2..10\n"})
+        EXPECT_NE(w.err.find(line), std::string::npos) << line << "in\n" << w.err;
+    // The signed trims read -1, which their track bars show: not named.
+    EXPECT_EQ(w.err.find("Neutral / Aileron"), std::string::npos) << w.err;
+    // One line per value the pages cannot show (26 in the base list), then the verdict.
+    EXPECT_EQ(std::count(w.err.begin(), w.err.end(), '\n'), 26) << w.err;
+    EXPECT_NE(w.err.find("gyvar-cli: " + file + ": the window cannot show these values; nothing was sent"),
+              std::string::npos)
+        << w.err;
+}
+
+// A file exported without RAZO mode holds 0 at the withdraw rate, below the 2 a RAZO unit allows:
+// refused once the unit says it is a RAZO, before anything is saved.
+TEST_F(CliTest, FileWithoutRazoPartIsRefusedByARazoUnit)
+{
+    VirtualUnit unit(UnitType::Razo);
+    const std::string file = cfg("base.cfg", configFileImage(savableRecord(UnitType::Type3D), false));
+    const CliResult w = run({"write", file, "--port", unit.devicePath()});
+    EXPECT_EQ(w.exitCode, 4) << w.err;
+    EXPECT_EQ(w.err, "gyvar-cli: RAZO / RAZO settings / Withdraw rate: 0 in the file, allowed 2..10\n"
+                     "gyvar-cli: " + file + ": the window cannot show this value; nothing was sent (--clamp sends "
+                     "what the window would send)\n");
+    EXPECT_EQ(unit.saves().size(), 0u);
+
+    // The same file on a 3D unit: the RAZO part is not sent, nothing to refuse.
+    VirtualUnit base(UnitType::Type3D);
+    const CliResult ok = run({"write", file, "--port", base.devicePath(), "--no-verify"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+}
+
+// --clamp sends what the window would send: the file shown on the pages over the unit's record,
+// then written back. Each value changed is listed, and the check compares with what was sent.
+TEST_F(CliTest, ClampSendsWhatTheWindowWouldSend)
+{
+    VirtualUnit unit(UnitType::Razo);
+    UnitRecord held = kFactoryRecord;
+    held[kUnitTypeOffset] = static_cast<std::uint8_t>(UnitType::Razo);
+    held[125] = 2;  // the group shows "Rear" before the file comes
+    unit.setRecord(held);
+    UnitRecord file = configFileImage(savableRecord(UnitType::Razo), true);
+    file[125] = 9;    // no such orientation: the group stays as it was
+    file[110] = 20;   // travel below its range
+    file[239] = 0;    // withdraw rate below its range
+    file[123] = 0xFF; // servo reverse with bits no switch has
+    const CliResult w = run({"write", cfg("f.cfg", file), "--port", unit.devicePath(), "--clamp"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_NE(w.err.find("Changed: Mounting / Mounting orientation: 9 in the file, sent 2\n"
+                         "Changed: Control / Travel / Aileron: 20 in the file, sent 30\n"
+                         "Changed: Servo / Reverse: 255 in the file, sent 47\n"
+                         "Changed: RAZO / RAZO settings / Withdraw rate: 0 in the file, sent 2\n"),
+              std::string::npos)
+        << w.err;
+    EXPECT_NE(w.err.find("Saved and verified.\n"), std::string::npos) << w.err;
+    UnitRecord expected = file;
+    expected[125] = 2;
+    expected[110] = 30;
+    expected[239] = 2;
+    expected[123] = 0x2F;
+    const UnitRecord now = unit.record();
+    for (const std::uint8_t offset : RazoParamList) EXPECT_EQ(now[offset], expected[offset]) << int(offset);
 }
 
 // ---- no cable, no answer -----------------------------------------------------------------------
@@ -193,6 +279,9 @@ struct FaultCase {
     const char* command;
     const char* message;  // the start of stderr
 };
+
+constexpr std::chrono::seconds kFaultBound{20};
+static_assert(kFaultBound < CliProcess::kWatchdog);
 
 class FaultTest : public CliTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -213,6 +302,10 @@ TEST_P(FaultTest, EndsWithCodeThreeAndAMessage)
     args.insert(args.end(), {"--port", device});
     const CliResult r = run(args);
     EXPECT_FALSE(r.timedOut);
+    // Each fault is met within a few read time-outs (300 ms here) and the write stall limit: the
+    // program gives up on its own, long before the watchdog ends it. The bound is wide, for a
+    // loaded machine; a wait that does not end on its own is what it catches.
+    EXPECT_LT(r.elapsed, kFaultBound) << r.elapsed.count() << " ms";
     EXPECT_EQ(r.exitCode, 3) << r.err;
     // One line says what went wrong, and it is the last (a backup made before may be reported).
     const auto at = r.err.find("gyvar-cli: ");

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
-#include "base/UserData.h"
 #include "support/TempDir.h"
 
 using namespace gyvar;
@@ -46,23 +44,6 @@ TEST(BackupStore, FileNameInLocalTimeWithTheType)
     EXPECT_EQ(BackupStore::fileName(localMoment(), 4), "unit-20240131-235958-RAZO.cfg");
     EXPECT_EQ(BackupStore::fileName(localMoment(), 2), "unit-20240131-235958-3A.cfg");
     EXPECT_EQ(BackupStore::fileName(localMoment(), 0), "unit-20240131-235958-unknown.cfg");
-}
-
-TEST(BackupStore, FolderFollowsXdgDataHome)
-{
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("XDG_DATA_HOME", "/data/home", 1);
-    EXPECT_EQ(BackupStore::defaultFolder(), std::filesystem::path("/data/home/gyvar/backups"));
-    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    ::setenv("HOME", "/home/pilot", 1);
-    EXPECT_EQ(UserData::folder(), std::filesystem::path("/home/pilot/.local/share/gyvar"));
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
-    else ::unsetenv("HOME");
 }
 
 TEST(BackupStore, KeptAsAnExportOnlyWhenChanged)

@@ -18,8 +18,10 @@ inline void pumpFor(int ms)
     loop.exec();
 }
 
-// Runs the event loop until `done` holds or `ms` pass; true when it held.
-inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
+// Runs the event loop until `done` holds or `ms` pass; true when it held. Used as
+// ASSERT_TRUE(pumpUntil(...)): QTest's QTRY_* macros report to Qt's test logger and leave a
+// GoogleTest test passing.
+[[nodiscard]] inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
 {
     QElapsedTimer t;
     t.start();

@@ -242,6 +242,33 @@ TEST(ApplyToForm, ComponentTextsTakeTheEscapes)
     EXPECT_EQ(f.button->text(), " Laden ");
 }
 
+TEST(ApplyToForm, TheWholeFormIsTranslatedFromOneReadingOfTheFile)
+{
+    // The translator saves the file while the form is being translated (the first text set
+    // rewrites it): every key still comes from the file as it was when the translation began.
+    TempDir dir;
+    const auto path = dir.write("test.lng", "[Main]\n.Act.Text=Alt\n.Label1.Text=Alt\n.Label2.Text=Alt\n");
+    QWidget form;
+    auto* action = new QAction(QStringLiteral("Design"), &form);
+    action->setObjectName(QStringLiteral("Act"));
+    auto* first = make<QLabel>(&form, "Label1");
+    auto* second = make<QLabel>(&form, "Label2");
+    int rewrites = 0;
+    QObject::connect(action, &QAction::changed, [&] {
+        ++rewrites;
+        dir.write("test.lng", "[Main]\n.Act.Text=Neu\n.Label1.Text=Neu\n.Label2.Text=Neu\n");
+    });
+    LanguageFile language(path);
+    LanguageApplier::applyToForm(language, form, "Main");
+    ASSERT_GT(rewrites, 0);
+    EXPECT_EQ(action->text(), QStringLiteral("Alt"));
+    EXPECT_EQ(first->text(), QStringLiteral("Alt"));
+    EXPECT_EQ(second->text(), QStringLiteral("Alt"));
+    // The next translation reads the file again and sees the edit.
+    LanguageApplier::applyToForm(language, form, "Main");
+    EXPECT_EQ(second->text(), QStringLiteral("Neu"));
+}
+
 TEST(ApplyToForm, MissingOrEmptyValueKeepsTheDesignText)
 {
     FlatForm f;

@@ -389,15 +389,15 @@ TEST_F(Layout, PicturesAreNamedResources)
     const std::pair<const char*, const char*> pictures[] = {
         {"Image1", "frame_tl.xpm"},          {"ImageT", "frame_t.xpm"},          {"ImageTr", "frame_tr.xpm"},
         {"ImageL", "frame_l.xpm"},           {"ImageR", "frame_r.xpm"},          {"ImageBl", "frame_bl.xpm"},
-        {"ImageB", "frame_b.xpm"},           {"ImageBr", "frame_br.xpm"},        {"Image9", "logo.svg"},
-        {"Image6", "product.svg"},           {"OrientFrontImg", "orient_front.svg"},
-        {"OrientLeftImg", "orient_left.svg"}, {"OrientRearImg", "orient_rear.svg"},
-        {"OrientRightImg", "orient_right.svg"}, {"RotorRightImg", "rotor_right.svg"},
-        {"RotorLeftImg", "rotor_left.svg"},  {"swash3s120", "swash_3s120.svg"},  {"swash3s140", "swash_3s140.svg"},
-        {"swash4s90", "swash_4s90.svg"},     {"swash4s9045", "swash_4s9045.svg"}, {"Image12", "servo_layout.svg"},
-        {"Image8", "icon_device.svg"},       {"Image11", "icon_file.svg"},       {"Image10", "icon_buffer.svg"},
-        {"EqualDevice", "indicator.svg"},    {"EqualBuffer", "indicator.svg"},   {"Image7", "product_no.svg"},
-        {"ScanProgress", "progress.svg"},    {"SaveProgress", "progress.svg"},
+        {"ImageB", "frame_b.xpm"},           {"ImageBr", "frame_br.xpm"},        {"Image9", "logo.png"},
+        {"Image6", "product.png"},           {"OrientFrontImg", "orient_front.png"},
+        {"OrientLeftImg", "orient_left.png"}, {"OrientRearImg", "orient_rear.png"},
+        {"OrientRightImg", "orient_right.png"}, {"RotorRightImg", "rotor_right.png"},
+        {"RotorLeftImg", "rotor_left.png"},  {"swash3s120", "swash_3s120.png"},  {"swash3s140", "swash_3s140.png"},
+        {"swash4s90", "swash_4s90.png"},     {"swash4s9045", "swash_4s9045.png"}, {"Image12", "servo_layout.png"},
+        {"Image8", "icon_device.png"},       {"Image11", "icon_file.png"},       {"Image10", "icon_buffer.png"},
+        {"EqualDevice", "indicator.png"},    {"EqualBuffer", "indicator.png"},   {"Image7", "product_no.png"},
+        {"ScanProgress", "progress.png"},    {"SaveProgress", "progress.png"},
     };
     for (const auto& [name, file] : pictures) {
         auto* img = f.get<ImageControl>(name);

@@ -14,6 +14,7 @@
 
 #include "record/UnitRecord.h"
 #include "record/ParamTable.h"
+#include "record/RecordLimits.h"
 #include "window/RecordBinding.h"
 #include "window/MainFormFixture.h"
 
@@ -196,6 +197,38 @@ TEST(RecordBinding, FreeFunctionsBehaveAsTheBinding)
     controlsToRecord(&f.form, out);
     EXPECT_EQ(out[110], 30);
     EXPECT_EQ(out[233], 3);
+}
+
+// The core's rule for records sent to the unit and the page controls agree on every byte of every
+// parameter, whatever the group showed before. The one difference is deliberate: the hidden aux
+// group always shows its first button, but a value it can hold is kept by the rule.
+TEST(RecordBinding, ControlsAndTheCoreRuleAgreeOnEveryByte)
+{
+    MainForm f;
+    const RecordBinding binding(&f.form);
+    for (const ParamSpec& p : kParams) {
+        for (int before = p.kind == Kind::Radio ? 0 : p.factory; before <= (p.kind == Kind::Radio ? p.max : p.factory);
+             ++before) {
+            UnitRecord shown = kFactoryRecord;
+            shown[p.offset] = static_cast<std::uint8_t>(before);
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<std::uint8_t>(b);
+                binding.recordToControls(shown);
+                UnitRecord rec = shown;
+                rec[p.offset] = byte;
+                binding.recordToControls(rec);
+                UnitRecord out = rec;
+                binding.controlsToRecord(out);
+                const std::uint8_t core = RecordLimits::limited(p, byte, static_cast<std::uint8_t>(before));
+                if (p.radioRead == RadioRead::AlwaysFirst && RecordLimits::holds(p, byte)) {
+                    EXPECT_EQ(out[p.offset], 0) << p.name << " " << b;
+                    EXPECT_EQ(core, byte) << p.name << " " << b;
+                    continue;
+                }
+                ASSERT_EQ(core, out[p.offset]) << p.name << " byte " << b << " shown before " << before;
+            }
+        }
+    }
 }
 
 TEST(RecordBinding, AMissingOrMistypedControlFailsAtBinding)

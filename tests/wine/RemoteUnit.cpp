@@ -240,6 +240,11 @@ bool RemoteUnit::waitForReceived(std::size_t n, std::chrono::milliseconds timeou
     return ask("wait-received " + std::to_string(n) + " " + std::to_string(timeout.count())) == "1";
 }
 
+bool RemoteUnit::waitForPending(std::size_t n, std::chrono::milliseconds timeout)
+{
+    return ask("wait-pending " + std::to_string(n) + " " + std::to_string(timeout.count())) == "1";
+}
+
 bool RemoteUnit::waitForStreaming(bool on, std::chrono::milliseconds timeout)
 {
     return ask(std::string("wait-streaming ") + (on ? "1 " : "0 ") + std::to_string(timeout.count())) == "1";

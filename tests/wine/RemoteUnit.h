@@ -51,6 +51,8 @@ public:
     bool waitForSaves(std::size_t n, std::chrono::milliseconds timeout);
     bool waitForReceived(std::size_t n, std::chrono::milliseconds timeout);
     bool waitForStreaming(bool on, std::chrono::milliseconds timeout);
+    // Until `n` bytes sent by the unit wait at the port, not yet read by the program.
+    bool waitForPending(std::size_t n, std::chrono::milliseconds timeout);
 
 private:
     std::string ask(const std::string& command);

@@ -131,8 +131,8 @@ TEST_P(ReadTimeoutTest, ReadsAsTheModeSays)
     port.setWriteTimeouts(0, 0);
     if (!c.sent.empty()) {
         unit.injectBytes(c.sent);
-        // Let the bytes arrive before the read starts.
-        std::this_thread::sleep_for(300ms);
+        // The read starts with the bytes already at the port.
+        ASSERT_TRUE(unit.waitForPending(c.sent.size(), 10s));
     }
     Bytes buffer(static_cast<std::size_t>(c.want));
     const auto start = Clock::now();
@@ -165,21 +165,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PortTest, InterruptedReadReturnsWithinItsSlice)
 {
     port.setPort(unit.com(), unit.portName());
-    port.setReadTimeouts(0, 0, 20000);
+    constexpr auto kTotal = 20s;
+    port.setReadTimeouts(0, 0, static_cast<std::uint32_t>(std::chrono::milliseconds(kTotal).count()));
     std::atomic<bool> stop{false};
-    std::thread interrupter([&stop] {
+    std::atomic<Clock::rep> stoppedAt{0};
+    std::thread interrupter([&] {
         std::this_thread::sleep_for(300ms);
+        stoppedAt = Clock::now().time_since_epoch().count();
         stop = true;
     });
     Bytes buffer(1);
     const auto start = Clock::now();
     const int n = port.read(buffer.data(), 1, stop);
-    const auto took = since(start);
+    const auto returnedAt = Clock::now();
     interrupter.join();
     EXPECT_EQ(n, 0);
-    EXPECT_GE(took, 250ms);
-    // A slice is 50 ms; the total time-out is 20 s. Seconds of margin for a loaded machine.
-    EXPECT_LT(took, 5s);
+    // It returned because of the interruption: not before it ...
+    const Clock::time_point stopped{Clock::duration(stoppedAt.load())};
+    EXPECT_GE(returnedAt, stopped);
+    // ... and soon after it, far from its own time-out: a read looks at the flag every 50 ms,
+    // and a read that ran out its time would have taken all of it.
+    EXPECT_LT(returnedAt - stopped, 2s);
+    EXPECT_LT(returnedAt - start, kTotal / 2);
 }
 
 TEST_F(PortTest, PulledCableDuringAReadIsARemoval)

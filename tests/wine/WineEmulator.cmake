@@ -9,6 +9,30 @@ if(NOT GYVAR_WINE OR NOT GYVAR_WINESERVER)
   message(FATAL_ERROR "Wine is needed to run the Windows tests: apt-get install wine64")
 endif()
 set(GYVAR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The Wine prefix the Windows tests run in")
+
+# Programs that share the compiler's runtime and Qt's DLLs (a build with a Qt for Windows) find them
+# through WINEPATH, and Qt's plugins (the offscreen platform of the widget tests) through
+# QT_PLUGIN_PATH, as Windows paths on Wine's drive Z:.
+set(GYVAR_WINE_DLL_PATH "")
+set(GYVAR_WINE_QT_PLUGINS "")
+if(NOT "$ENV{GYVAR_MINGW_SHARED_RUNTIME}" STREQUAL "")
+  set(dirs)
+  foreach(dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll} OUTPUT_VARIABLE found
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(found ${found} REALPATH)
+    get_filename_component(dir ${found} DIRECTORY)
+    list(APPEND dirs ${dir})
+  endforeach()
+  if(NOT "$ENV{GYVAR_QT_WINDOWS}" STREQUAL "")
+    list(APPEND dirs $ENV{GYVAR_QT_WINDOWS}/bin)
+    string(REPLACE "/" "\\" GYVAR_WINE_QT_PLUGINS "Z:$ENV{GYVAR_QT_WINDOWS}/plugins")
+  endif()
+  foreach(dir ${dirs})
+    string(REPLACE "/" "\\" dir "Z:${dir}")
+    string(APPEND GYVAR_WINE_DLL_PATH "${dir};")
+  endforeach()
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                                 WORLD_EXECUTE)

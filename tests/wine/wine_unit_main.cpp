@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/VirtualUnit.h"
@@ -216,6 +218,28 @@ int connectTo(const std::string& hostPort)
     return fd;
 }
 
+// Bytes that wait at the port for the program to read them (-1 when the port cannot be asked).
+int pendingAtPort(const std::string& device)
+{
+    const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int n = 0;
+    const int rc = ::ioctl(fd, FIONREAD, &n);
+    ::close(fd);
+    return rc == 0 ? n : -1;
+}
+
+bool waitForPending(const std::string& device, std::size_t n, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const int pending = pendingAtPort(device);
+        if (pending >= 0 && static_cast<std::size_t>(pending) >= n) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 std::string answer(VirtualUnit& unit, const std::string& line, bool& quit)
 {
     std::istringstream in(line);
@@ -283,6 +307,9 @@ std::string answer(VirtualUnit& unit, const std::string& line, bool& quit)
     } else if (cmd == "wait-received") {
         const auto [n, ms] = waitArgs();
         return unit.waitForReceived(n, ms) ? "1" : "0";
+    } else if (cmd == "wait-pending") {
+        const auto [n, ms] = waitArgs();
+        return waitForPending(unit.devicePath(), n, ms) ? "1" : "0";
     } else if (cmd == "wait-streaming") {
         const auto [on, ms] = waitArgs();
         return unit.waitForStreaming(on != 0, ms) ? "1" : "0";

@@ -1,6 +1,7 @@
 #include "window/skin/ImageButton.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "window/skin/ImageControl.h"
 
@@ -14,6 +15,8 @@ ImageButton::ImageButton(ImageControl* image, const ImageList& stateList, int ba
     : QObject(image), image_(image), stateList_(stateList), baseIndex_(baseIndex)
 {
     image_->installEventFilter(this);
+    // Tab only: a click must not take the focus from the control the pilot is working with.
+    image_->setFocusPolicy(Qt::TabFocus);
     draw(Normal);
 }
 
@@ -59,6 +62,33 @@ bool ImageButton::eventFilter(QObject* watched, QEvent* event)
         // The hot button stays: the next move over the image draws it hovered again.
         draw(Normal);
         held_ = false;
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        if (key->key() == Qt::Key_Space) {
+            if (!key->isAutoRepeat()) draw(Pressed);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The click may close or hide the window: nothing of this object is used after it.
+            Q_EMIT image_->clicked();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->isAutoRepeat() || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+        // A Space pressed elsewhere and released here does not click.
+        if (state_ != Pressed) return true;
+        draw(Normal);
+        Q_EMIT image_->clicked();
+        return true;
+    }
+    case QEvent::FocusOut:
+        // A Space held while the focus moves away is no click.
+        if (state_ == Pressed && !held_) draw(Normal);
         break;
     default:
         break;

@@ -12,6 +12,10 @@
 // The button takes over the image's mouse down, move and up; the click itself stays with the
 // image (ImageControl::clicked), so the window connects to that. The button is a child of its
 // image and lives as long as the image, i.e. as long as the window.
+//
+// It also works from the keyboard, like any push button: Tab reaches the image (a mouse click
+// does not move the focus, so nothing changes for the mouse), Space draws it pressed and clicks on
+// release, Enter and Return click at once.
 
 #include <QObject>
 

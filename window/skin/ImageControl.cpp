@@ -1,8 +1,8 @@
 #include "window/skin/ImageControl.h"
 
 #include <QMouseEvent>
+#include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initGyvarPictures()
@@ -29,15 +29,27 @@ ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
-bool ImageControl::isSvg() const
+bool ImageControl::isDrawing() const
 {
-    return picture_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    return picture_.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
+QString ImageControl::doubleSizeName(const QString& resource)
+{
+    const qsizetype dot = resource.lastIndexOf(QLatin1Char('.'));
+    if (dot <= resource.lastIndexOf(QLatin1Char('/'))) return resource + QLatin1String("@2x");
+    return resource.left(dot) + QLatin1String("@2x") + resource.mid(dot);
+}
+
+int ImageControl::wantedScale() const
+{
+    return isDrawing() && devicePixelRatioF() > 1.0 && QFile::exists(doubleSizeName(picture_)) ? 2 : 1;
 }
 
 void ImageControl::setPicture(const QString& resource)
 {
     picture_ = resource;
-    render();
+    invalidate();
 }
 
 void ImageControl::setStretch(bool on)
@@ -49,54 +61,58 @@ void ImageControl::setStretch(bool on)
 void ImageControl::setPixmap(const QPixmap& pixmap)
 {
     pixmap_ = pixmap;
+    stale_ = false;
     update();
+}
+
+QPixmap ImageControl::pixmap() const
+{
+    if (stale_) render();
+    return pixmap_;
 }
 
 void ImageControl::copyPictureFrom(const ImageControl& other)
 {
     picture_ = other.picture_;
+    // Shown until the copy is loaded at this control's own scale, at its next paint or request.
     pixmap_ = other.pixmap_;
-    render();
+    invalidate();
 }
 
-void ImageControl::resizeEvent(QResizeEvent* event)
+void ImageControl::invalidate()
 {
-    QWidget::resizeEvent(event);
-    if (isSvg()) render();
+    stale_ = true;
+    update();
 }
 
-void ImageControl::render()
+void ImageControl::render() const
 {
-    if (picture_.isEmpty()) {
-        update();
-        return;
-    }
-    if (isSvg()) {
-        if (size().isEmpty()) return;
-        // Drawn at the device pixel ratio of the screen, so pictures stay sharp when scaled.
-        const qreal dpr = devicePixelRatioF();
-        QPixmap pm(size() * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QSvgRenderer svg(picture_);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size())));
-        pixmap_ = pm;
+    stale_ = false;
+    if (picture_.isEmpty()) return;
+    // A drawing comes at the screen's scale where the build made one for it (1x and 2x), so that
+    // it stays sharp at 200 %; a bitmap always comes at its own size.
+    if (wantedScale() == 2) {
+        pixmap_ = QPixmap(doubleSizeName(picture_));
+        pixmap_.setDevicePixelRatio(2.0);
     } else {
         pixmap_ = QPixmap(picture_);
     }
-    update();
 }
 
 void ImageControl::paintEvent(QPaintEvent*)
 {
-    // A window moved to a screen of another scale gets its vector pictures drawn afresh.
-    if (isSvg() && !qFuzzyCompare(pixmap_.devicePixelRatio(), devicePixelRatioF())) render();
+    // A window moved to a screen of another scale gets the drawings made for that scale.
+    if (stale_ || (isDrawing() && !qFuzzyCompare(pixmap_.devicePixelRatio(), qreal(wantedScale())))) render();
     if (pixmap_.isNull()) return;
     QPainter p(this);
-    if (stretch_) p.drawPixmap(rect(), pixmap_);
-    else p.drawPixmap(0, 0, pixmap_);
+    // A drawing fills its control, as a stretched bitmap does. The drawings are made at the size
+    // they are shown, so nothing is scaled; the one that is stretched (the progress strip) is the
+    // same in every column, which stretching pixel by pixel keeps exact.
+    if (stretch_ || isDrawing()) {
+        p.drawPixmap(rect(), pixmap_);
+    } else {
+        p.drawPixmap(0, 0, pixmap_);
+    }
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/Pump.h"
 #include "window/skin/ImageButton.h"
 #include "window/skin/ImageControl.h"
 #include "window/skin/WindowDrag.h"
@@ -295,7 +296,7 @@ TEST_F(ShowForTest, EarlierTimerStillHidesAfterMinusOne)
     box->showFor(-1);
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->autoHideTimer()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 10000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !box->isVisible(); }, 10000));
     EXPECT_FALSE(box->autoHideTimer()->isActive());
 }
 
@@ -384,7 +385,8 @@ TEST_F(ShowForTest, DraggingTheBodyMovesThePopup)
     QTest::mousePress(box.get(), Qt::LeftButton, {}, body);
     EXPECT_TRUE(box->drag()->dragging());
     QTest::mouseMove(box.get(), body + QPoint(12, 7));
-    QTRY_COMPARE_WITH_TIMEOUT(box->pos(), start + QPoint(12, 7), 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return box->pos() == start + QPoint(12, 7); }, 5000))
+        << "at " << box->pos().x() << "," << box->pos().y();
     QTest::mouseRelease(box.get(), Qt::LeftButton, {}, body);
     EXPECT_FALSE(box->drag()->dragging());
 }

@@ -2,7 +2,9 @@
 // small stand-in window built like the main window (frame images, logo, a label, a button, a panel).
 
 #define QTEST_QPA_MOUSE_HANDLING
+#include <QAccessible>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,8 +15,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/Pump.h"
+#include "window/AccessibleFactory.h"
 #include "window/skin/ImageButton.h"
 #include "window/skin/ImageControl.h"
 #include "window/skin/ImageList.h"
@@ -36,6 +41,12 @@ const Placed kFramePieces[] = {
     {"ImageBr", {600, 400, 8, 32}}, {"ImageR", {600, 70, 8, 16}}, {"ButtonCls", {733, 0, 43, 22}},
     {"ButtonMin", {707, 0, 26, 22}}, {"Image9", {3, 5, 46, 37}},
 };
+
+// Where a window is, for a failure message.
+std::string at(QPoint p)
+{
+    return "window at " + std::to_string(p.x()) + "," + std::to_string(p.y());
+}
 
 void addFramePieces(QWidget& window)
 {
@@ -60,14 +71,14 @@ protected:
         disabledInPanel->setGeometry(20, 20, 65, 33);
         disabledInPanel->setEnabled(false);
         addFramePieces(*window);
-        window->findChild<ImageControl*>(QStringLiteral("Image9"))->setPicture(QStringLiteral(":/pictures/logo.svg"));
+        window->findChild<ImageControl*>(QStringLiteral("Image9"))->setPicture(QStringLiteral(":/pictures/logo.png"));
         label = new QLabel(QStringLiteral("Gyvar"), window.get());
         label->setGeometry(56, 16, 80, 20);
         button = new QPushButton(QStringLiteral("Retry"), window.get());
         button->setGeometry(300, 200, 89, 22);
         picture = new ImageControl(window.get());
         picture->setGeometry(300, 300, 64, 64);
-        picture->setPicture(QStringLiteral(":/pictures/swash_3s120.svg"));
+        picture->setPicture(QStringLiteral(":/pictures/swash_3s120.png"));
 
         window->resize(784, 576);
         frame = new SkinFrame(window.get());
@@ -208,13 +219,52 @@ TEST(SkinPictures, EveryPictureLoadsAtItsSize)
         SCOPED_TRACE(svg);
         ImageControl c;
         c.resize(40, 30);
-        c.setPicture(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(svg)));
+        c.setPicture(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(svg)));
         const QImage img = c.pixmap().toImage();
         ASSERT_FALSE(img.isNull());
         bool painted = false;
         for (int y = 0; y < img.height() && !painted; ++y)
             for (int x = 0; x < img.width() && !painted; ++x) painted = qAlpha(img.pixel(x, y)) != 0;
         EXPECT_TRUE(painted);
+    }
+}
+
+// The drawings are made by the build at the size they are shown and at twice that size; a screen
+// at 200 % gets the larger one, so nothing is scaled up. (Run once at scale 1 and once with
+// QT_SCALE_FACTOR=2, as skin_frame_test_scale2.)
+TEST(SkinPictures, DrawingsComeAtTheScreensScale)
+{
+    ImageControl::ensureResources();
+    const std::pair<const char*, QSize> drawings[] = {
+        {"logo", {46, 37}},          {"swash_3s120", {64, 64}}, {"servo_layout", {178, 229}},
+        {"orient_front", {125, 175}}, {"indicator", {16, 16}},  {"progress", {60, 9}},
+    };
+    QWidget window;
+    window.resize(300, 300);
+    window.show();
+    const qreal dpr = window.devicePixelRatioF();
+    const qreal wanted = dpr > 1.0 ? 2.0 : 1.0;
+    for (const auto& [name, size] : drawings) {
+        SCOPED_TRACE(name);
+        const QString picture = QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name));
+        EXPECT_EQ(QImage(picture).size(), size);
+        EXPECT_EQ(QImage(QStringLiteral(":/pictures/%1@2x.png").arg(QLatin1String(name))).size(), size * 2);
+        auto* c = new ImageControl(&window);
+        c->resize(size);
+        c->setPicture(picture);
+        EXPECT_EQ(c->pixmap().devicePixelRatio(), wanted);
+        EXPECT_EQ(c->pixmap().size(), size * wanted);
+        // What shows on the screen is the picture, pixel for pixel.
+        const QImage shown = c->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage made = QImage(wanted > 1.0 ? QStringLiteral(":/pictures/%1@2x.png").arg(QLatin1String(name))
+                                                : picture);
+        EXPECT_EQ(shown.size(), made.size());
+        if (shown.size() != made.size()) continue;
+        const QPoint middle(made.width() / 2, made.height() / 2);
+        const QRgb under = made.pixel(middle);
+        if (qAlpha(under) == 255) {
+            EXPECT_EQ(shown.pixel(middle), under);
+        }
     }
 }
 
@@ -243,11 +293,11 @@ TEST_P(DragFromPiece, PressedPointFollowsThePointer)
     // Towards the middle, so the pointer stays over the window.
     const QPoint d(pressAt.x() < window->width() / 2 ? 30 : -30, pressAt.y() < window->height() / 2 ? 20 : -20);
     QTest::mouseMove(window.get(), pressAt + d);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + d, 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + d; }, 5000)) << at(window->pos());
     // The window has moved under the pointer: the pressed point is back under it, so the same
     // window point moves it again.
     QTest::mouseMove(window.get(), pressAt + d / 2);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + d + d / 2, 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + d + d / 2; }, 5000)) << at(window->pos());
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, pressAt);
     EXPECT_FALSE(frame->drag()->dragging());
 }
@@ -261,7 +311,8 @@ TEST_F(Fixture, PressOnBareSurfaceDrags)
     const QPoint start = window->pos();
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(500, 450));
     QTest::mouseMove(window.get(), QPoint(510, 455));
-    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), start + QPoint(10, 5), 5000);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->pos() == start + QPoint(10, 5); }, 5000))
+        << at(window->pos());
 }
 
 TEST_F(Fixture, AnyReleaseEndsTheDrag)
@@ -440,3 +491,79 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
 
 } // namespace
 } // namespace gyvar
+
+// --------------------------------------------------------------------------------- keyboard
+
+// The frame's image buttons from the keyboard: Tab reaches them, Space clicks on release (drawn
+// pressed while held), Enter and Return click at once; a mouse click does not take the focus.
+struct ImageKeyCase {
+    const char* name;
+    const char* button;
+    Qt::Key key;
+};
+
+class ImageButtonKeys : public Fixture, public ::testing::WithParamInterface<ImageKeyCase> {};
+
+TEST_P(ImageButtonKeys, ClickFromTheKeyboard)
+{
+    ImageControl* img = image(GetParam().button);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->focusPolicy(), Qt::TabFocus);
+    QSignalSpy clicks(img, &ImageControl::clicked);
+    img->setFocus(Qt::TabFocusReason);
+    if (GetParam().key == Qt::Key_Space) {
+        QTest::keyPress(img, Qt::Key_Space);
+        EXPECT_EQ(ImageButton::of(img)->state(), ImageButton::Pressed);
+        EXPECT_EQ(clicks.count(), 0);
+        QTest::keyRelease(img, Qt::Key_Space);
+        EXPECT_EQ(ImageButton::of(img)->state(), ImageButton::Normal);
+    } else {
+        QTest::keyClick(img, GetParam().key);
+    }
+    EXPECT_EQ(clicks.count(), 1);
+    // Other keys do nothing.
+    QTest::keyClick(img, Qt::Key_A);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ImageButtonKeys,
+                         ::testing::Values(ImageKeyCase{"CloseSpace", "ButtonCls", Qt::Key_Space},
+                                           ImageKeyCase{"CloseReturn", "ButtonCls", Qt::Key_Return},
+                                           ImageKeyCase{"MinimiseSpace", "ButtonMin", Qt::Key_Space},
+                                           ImageKeyCase{"MinimiseEnter", "ButtonMin", Qt::Key_Enter}),
+                         [](const ::testing::TestParamInfo<ImageKeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Fixture, AMouseClickOnAnImageButtonLeavesTheFocusWhereItWas)
+{
+    button->setFocus(Qt::OtherFocusReason);
+    ImageControl* cls = image("ButtonCls");
+    QSignalSpy clicks(cls, &ImageControl::clicked);
+    QTest::mouseClick(cls, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(button->hasFocus());
+}
+
+TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
+{
+    AccessibleFactory::install();
+    image("ButtonCls")->setToolTip(QStringLiteral("Close"));
+    QAccessibleInterface* cls = QAccessible::queryAccessibleInterface(image("ButtonCls"));
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->role(), QAccessible::Button);
+    EXPECT_EQ(cls->text(QAccessible::Name), QStringLiteral("Close"));
+    EXPECT_TRUE(cls->state().focusable);
+    ASSERT_NE(cls->actionInterface(), nullptr);
+    QSignalSpy clicks(image("ButtonCls"), &ImageControl::clicked);
+    cls->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
+    // The window lists the buttons but not its bare pictures.
+    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(window.get());
+    QList<QObject*> kids;
+    for (int i = 0; i < win->childCount(); ++i) kids << win->child(i)->object();
+    EXPECT_TRUE(kids.contains(image("ButtonCls")));
+    EXPECT_TRUE(kids.contains(image("ButtonMin")));
+    EXPECT_FALSE(kids.contains(picture));
+    EXPECT_FALSE(kids.contains(image("Image1")));
+    EXPECT_TRUE(kids.contains(button));
+}
