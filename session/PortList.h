@@ -17,12 +17,7 @@ public:
     // (tests, and pilots who name their cable).
     static PortNumbers forScan(const std::vector<std::string>& firstPorts, bool systemPorts = true);
 
-    // The pure rule behind forScan: `firstPorts`, then the colon-separated `environment`, then
-    // `systemPorts` ordered with ttyUSB*/ttyACM* first and the rest by name (numbers counted as
-    // numbers); empty entries and repeats (the same file under two names included) dropped; 31 at most.
-    static std::vector<std::string> compose(const std::vector<std::string>& firstPorts,
-                                            const std::string& environment,
-                                            std::vector<std::string> systemPorts);
+    // The rule behind it is PortCandidates::compose, with GYVAR_PORTS read by UnitSession::portsToTry.
 
     // The numbered ports where the system has them (COM1..COM31), else the serial devices as
     // SystemPorts lists them (device paths).

@@ -23,10 +23,8 @@
 #include "base/FileLookup.h"
 #include "window/SingleInstance.h"
 #include "window/Accessibility.h"
-#include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
-#include "record/KeptEdits.h"
 #include "record/ParamTexts.h"
 #include "record/RecordComparison.h"
 #include "record/RecordLimits.h"
@@ -35,12 +33,11 @@
 #include "window/LanguageApplier.h"
 #include "base/LanguageFile.h"
 #include "link/CableScan.h"
-#include "link/ConfigTransfer.h"
-#include "link/LinkSetup.h"
 #include "session/PortList.h"
 #include "session/SaveVerifier.h"
+#include "session/UnitSession.h"
+#include "record/UnitType.h"
 #include "link/ReceiveThread.h"
-#include "link/SystemPorts.h"
 #include "window/skin/SkinFrame.h"
 #include "window/skin/ImageControl.h"
 #include "window/MessagePopup.h"
@@ -113,7 +110,7 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
 
     // The link port stays closed until a scan finds the cable; the receive thread starts paused.
-    receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
+    session_ = std::make_unique<UnitSession>([this](const LinkSnapshot& s) { tickFromReceiveThread(s); });
 
     // The status bar's words for each link state, in the language just read (one reading).
     const LanguageFile::Batch statusTextsBatch(*language_);
@@ -165,7 +162,7 @@ MainWindow::~MainWindow()
     // The receive thread may be waiting for a tick on this thread: let it give up before it is
     // joined.
     activity_.requestClose();
-    receiveThread_.reset();
+    session_.reset();
 }
 
 void MainWindow::setUpControls()
@@ -285,11 +282,11 @@ void MainWindow::showError(const QString& text, QWidget* at)
     showMessage(text, at, -1);
 }
 
-QString MainWindow::refusedPortHint(const ProbeResult& r) const
+QString MainWindow::refusedPortHint(const PortTrouble& r) const
 {
     const QString device = QString::fromStdString(r.device);
     if (r.error == EACCES) return commonText(CommonString::PortNoPermission).arg(device);
-    const std::string holder = SystemPorts::holder(r.device);
+    const std::string& holder = r.holder;
     return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
 }
 
@@ -362,10 +359,11 @@ void MainWindow::onIdle()
 
 void MainWindow::updateButtons()
 {
-    const bool connected = receiveThread_->linkState() == LinkState::Connected;
-    // Read without the lock: the receive thread swaps deviceRecord in whole, and the edited record
-    // is only written on this thread.
-    const UnitRecord device = receiveThread_->deviceRecord();
+    // The unit's side in one piece; the edited record is read without the lock, as it is only
+    // written on this thread.
+    const LinkSnapshot link = session_->snapshot();
+    const bool connected = link.state == LinkState::Connected;
+    const UnitRecord& device = link.record;
     const bool differs = recordsDiffer(edits_.edit(), device, razoMode_);
     const bool free = connected && !isBusy();
     setEnabledIfChanged(ui_->sbReset, free);
@@ -418,7 +416,7 @@ void MainWindow::slideInPages()
 
 // ---- Link ---------------------------------------------------------------------------------------
 
-void MainWindow::tickFromReceiveThread()
+void MainWindow::tickFromReceiveThread(const LinkSnapshot& snapshot)
 {
     // Runs on the receive thread: the tick runs on the window thread and the receive thread waits
     // for it, unless the window is going away.
@@ -426,8 +424,8 @@ void MainWindow::tickFromReceiveThread()
     std::future<void> finished = done->get_future();
     QMetaObject::invokeMethod(
         this,
-        [this, done] {
-            onLinkTick();
+        [this, done, snapshot] {
+            showLink(snapshot);
             done->set_value();
         },
         Qt::QueuedConnection);
@@ -435,37 +433,35 @@ void MainWindow::tickFromReceiveThread()
         if (activity_.isClosing()) return;
 }
 
-void MainWindow::onLinkTick()
+void MainWindow::onLinkTick() { showLink(session_->snapshot()); }
+
+void MainWindow::showLink(const LinkSnapshot& link)
 {
-    if (port_.isLost()) {
+    if (session_->isLost()) {
         // The window may delete itself on closing; a tick that runs inside a save, a scan, the
         // slide-in or a file dialog (all of which pump messages) would delete it under them. The
         // first tick after they end closes it.
         if (!activity_.isAnyRunning() && !QApplication::activeModalWidget()) close();
         return;
     }
-    const LinkState state = receiveThread_->linkState();
+    const LinkState state = link.state;
     if (state == LinkState::Connected) {
         setTextIfChanged(ui_->StatusBarText1, statusText(state));
-        const std::uint8_t type = receiveThread_->deviceRecord()[kUnitTypeOffset];
-        setTextIfChanged(ui_->Type, QString::fromLatin1(unitTypeText(type).data(), static_cast<qsizetype>(unitTypeText(type).size())));
+        const std::string_view type = unitTypeText(link.record[kUnitTypeOffset]);
+        setTextIfChanged(ui_->Type, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
         setVisibleIfChanged(ui_->Type, true);
-        razoMode_ = type == 4;
+        razoMode_ = isRazoUnit(link.record);
         const int razoTab = ui_->Configs->indexOf(ui_->TabSheet6);
         if (ui_->Configs->isTabVisible(razoTab) != razoMode_) ui_->Configs->setTabVisible(razoTab, razoMode_);
         unitRecordSeen_ = true;
-        // A new stream may be another unit put on the same cable: each gets its backup at its first
-        // record. The stream after a save is the unit just saved to.
-        const std::uint64_t stream = receiveThread_->streamCount();
-        if (stream != backedUpStream_) {
-            backedUpStream_ = stream;
-            if (!saveCheck_.active) backUpUnit();
-        }
+        // Each unit put on the cable is kept at its first record; a failure is told with the next
+        // save, which tries again.
+        (void)session_->backUpNewUnit(link, razoMode_, saveCheck_.active);
     } else {
         setTextIfChanged(ui_->StatusBarText1, statusText(state));
         setVisibleIfChanged(ui_->Type, false);
     }
-    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(receiveThread_->statusText()));
+    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(link.status));
     updateButtons();
 }
 
@@ -491,44 +487,26 @@ void MainWindow::scanForCable()
     ScanSettings scanSettings;
     scanSettings.readTimeoutMs = settings_->readTimeoutMs();
     // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
-    const ScanResult result =
-        CableScan(hooks).run(PortList::forScan(options_.firstPorts, options_.systemPorts), scanSettings);
+    const FindResult result = session_->find(
+        UnitSession::portsToTry(options_.firstPorts, false,
+                                options_.systemPorts ? PortList::listSystemPorts() : std::vector<std::string>{}),
+        hooks, scanSettings, options_.linkSetUp);
     ui_->ScanProgress->resize(CableScan::finalWidth(barWidth), ui_->ScanProgress->height());
 
-    if (result.found()) {
-        try {
-            openLinkPort(result.port, result.device);
-            ui_->ScanProgressBar->setVisible(false);
-            ui_->LabelScan->setVisible(false);
-            ui_->sbScanPort->setVisible(false);
-        } catch (const std::exception& e) {
-            ui_->sbScanPort->setEnabled(true);
-            showError(QString::fromStdString(e.what()), ui_->sbScanPort);
-        }
+    if (result.found && result.setUpError.empty()) {
+        ui_->ScanProgressBar->setVisible(false);
+        ui_->LabelScan->setVisible(false);
+        ui_->sbScanPort->setVisible(false);
+    } else if (result.found) {
+        ui_->sbScanPort->setEnabled(true);
+        showError(QString::fromStdString(result.setUpError), ui_->sbScanPort);
     } else if (!result.stopped) {
         ui_->sbScanPort->setEnabled(true);
         QString text = commonText(CommonString::LinkLineNotFound);
         // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
-        const std::vector<ProbeResult> refused = result.refused();
-        if (!refused.empty()) text += QLatin1Char('\n') + refusedPortHint(refused.front());
+        if (result.refused) text += QLatin1Char('\n') + refusedPortHint(*result.refused);
         showMessage(text, ui_->sbScanPort, 3000);
     }
-}
-
-void MainWindow::openLinkPort(int number, const std::string& device)
-{
-    receiveThread_->setPaused(true);
-    const int readTimeout = settings_->readTimeoutMs();
-    try {
-        if (options_.linkSetUp) options_.linkSetUp(port_, number, device, readTimeout);
-        else LinkSetup::open(port_, number, device, readTimeout);
-    } catch (...) {
-        // A port left open here would hold the device locked by this very program: every Retry
-        // would then find it "in use". The receive thread stays paused over the closed port.
-        port_.setOpen(false);
-        throw;
-    }
-    receiveThread_->setPaused(false);
 }
 
 // ---- Load, reset and save -----------------------------------------------------------------------
@@ -536,7 +514,7 @@ void MainWindow::openLinkPort(int number, const std::string& device)
 void MainWindow::loadFromUnit()
 {
     if (isBusy()) return;
-    editWholeRecord(receiveThread_->deviceRecord());
+    editWholeRecord(session_->snapshot().record);
 }
 
 void MainWindow::resetToFactory()
@@ -559,7 +537,6 @@ void MainWindow::saveToUnit()
     edit = RecordLimits::limit(edit, razoMode_, edit);
     // What the unit holds now, before it is overwritten.
     const QString backupNote = backUpBeforeSave();
-    std::uint64_t recordsBefore = 0;
 
     TransferHooks hooks;
     hooks.busy = [this](bool on) {
@@ -573,26 +550,15 @@ void MainWindow::saveToUnit()
     };
     hooks.progress = [this](int width) { ui_->SaveProgress->resize(width, ui_->SaveProgress->height()); };
     hooks.pump = [] { pumpMessages(); };
-    hooks.pause = [this] { receiveThread_->setPaused(true); };
-    hooks.resume = [this, &recordsBefore] {
-        // The unit's next whole record after the save runs the link timer at once. Counted while
-        // the thread still rests, so no record from before the save can pass for the check.
-        receiveThread_->clearNotified();
-        recordsBefore = receiveThread_->recordCount();
-        receiveThread_->setPaused(false);
-    };
     TransferSettings ts;
     ts.writeDelayMs = settings_->writeDelayMs();
     ts.rxTxMode = settings_->rxTxMode();
 
-    TransferResult result = TransferResult::Done;
-    QString failure;
-    try {
-        ConfigTransfer transfer(port_, hooks);
-        result = transfer.run(ConfigTransfer::pairList(edit, razoMode_), ts);
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
+    // The unit's next whole record after the save runs the link timer at once.
+    const SaveOutcome saved = session_->save(edit, razoMode_, ts, hooks);
+    const TransferResult result = saved.result;
+    const QString failure = QString::fromStdString(saved.error);
+    const std::uint64_t recordsBefore = saved.recordsBefore;
     saving.end();
     updateButtons();
 
@@ -614,16 +580,9 @@ void MainWindow::saveToUnit()
 
 std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
 
-void MainWindow::backUpUnit()
-{
-    // Once per unit, at its first complete record; a failure is reported with the next save, which
-    // tries again.
-    (void)BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
-}
-
 QString MainWindow::backUpBeforeSave()
 {
-    const BackupResult r = BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
+    const BackupResult r = session_->backUpBeforeSave(razoMode_);
     if (r.status != BackupResult::Status::Failed) return {};
     return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
 }
@@ -656,19 +615,16 @@ void MainWindow::onSaveCheckTick()
 {
     if (!saveCheck_.active) return;
     // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
-    if (port_.isLost() || activity_.isClosing()) {
-        if (port_.isLost()) unitAnswerLost();
+    if (session_->isLost() || activity_.isClosing()) {
+        if (session_->isLost()) unitAnswerLost();
         stopSaveCheck();
         return;
     }
     const ParamTexts texts(language_.get());
-    if (receiveThread_->recordCount() > saveCheck_.recordsBefore) {
-        // The unit's stream now is the one that answered the save, whatever broke meanwhile.
-        backedUpStream_ = receiveThread_->streamCount();
-        const SaveCheck check = SaveVerifier::check(saveCheck_.sent, receiveThread_->deviceRecord(), saveCheck_.razoMode, texts);
+    if (const auto check = session_->answerToSave(saveCheck_.recordsBefore, saveCheck_.sent, saveCheck_.razoMode, texts)) {
         const QString note = saveCheck_.backupNote;
         stopSaveCheck();
-        showSaveCheck(check, note);
+        showSaveCheck(*check, note);
     } else if (saveCheck_.clock.elapsed() >= SaveVerifier::kWait.count()) {
         unitAnswerLost();
         const QString note = saveCheck_.backupNote;
@@ -801,18 +757,17 @@ void MainWindow::keepUnsavedEdits()
     if (editsKept_ || !unitRecordSeen_ || edits_.awaitingLoad()) return;
     // Right after a save, before the unit's next record, the unit holds what was sent; not when
     // the cable went meanwhile.
-    if (port_.isLost()) unitAnswerLost();
-    const std::uint64_t records = receiveThread_->recordCount();
-    const UnitRecord device = receiveThread_->deviceRecord();
+    if (session_->isLost()) unitAnswerLost();
+    const LinkSnapshot link = session_->snapshot();
     UnitRecord edit;
     {
         DataLockHolder hold(recordLock_);
         binding_->controlsToRecord(edits_.edit());
-        if (!edits_.unsaved(device, records, razoMode_)) return;
+        if (!edits_.unsaved(link.record, link.records, razoMode_)) return;
         edit = edits_.edit();
     }
     editsKept_ = true;
-    const KeptEditsResult r = KeptEdits(backupFolder()).keep(edit, razoMode_);
+    const KeptEditsResult r = session_->keepEdits(edit, razoMode_);
     if (r.ok) return;
     std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
     // The edits are lost once the window is gone: the pilot reads why before it goes.
@@ -826,10 +781,8 @@ void MainWindow::announceKeptEdits()
 {
     if (keptEditsAnnounced_) return;
     keptEditsAnnounced_ = true;
-    const KeptEdits kept(backupFolder());
-    const auto notice = kept.pending();
+    const auto notice = session_->takeKeptEditsNotice();
     if (!notice) return;
-    kept.dismiss();
     QString text = commonText(CommonString::EditsKept)
                        .arg(QString::fromStdString(notice->when),
                             QDir::toNativeSeparators(QString::fromStdU16String(notice->file.u16string())));

@@ -1,8 +1,8 @@
 #pragma once
-// The main window: the one window a pilot works in. It owns the pages, the edited record, the link
-// port and its receive thread, and turns the pilot's clicks into calls on the record, link and file
-// code. The rules themselves live in those classes, most of which know nothing of widgets;
-// RecordBinding and EditingRules are the only ones that touch the pages' controls.
+// The main window: the one window a pilot works in. It owns the pages, the pilot's edits
+// (EditState) and the session with the unit (UnitSession: link port, receive thread, backups, the
+// save and its check, kept edits), and turns the pilot's clicks into calls on them, wording what
+// they report. RecordBinding and EditingRules are the only ones that touch the pages' controls.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -23,8 +23,9 @@
 #include "record/UnitRecord.h"
 #include "base/LanguageFile.h"
 #include "link/LinkState.h"
+#include "link/ReceiveThread.h"
 #include "link/SerialPort.h"
-#include "link/PortProbe.h"
+#include "session/UnitSession.h"
 
 class QSlider;
 class QTimer;
@@ -39,7 +40,6 @@ class EditingRules;
 class FileDialogTexts;
 struct SaveCheck;
 class RecordBinding;
-class ReceiveThread;
 class MessagePopup;
 class SkinFrame;
 
@@ -83,8 +83,8 @@ public:
     UnitRecord bufferRecord();
     bool awaitingLoad() const { return edits_.awaitingLoad(); }
     bool razoMode() const { return razoMode_; }
-    SerialPort& linkPort() { return port_; }
-    ReceiveThread& receiveThread() { return *receiveThread_; }
+    SerialPort& linkPort() { return session_->port(); }
+    ReceiveThread& receiveThread() { return session_->receiveThread(); }
     const Settings& settings() const { return *settings_; }
     LanguageFile& language() { return *language_; }
     QString statusText(LinkState state) const { return statusTexts_.at(static_cast<std::size_t>(state)); }
@@ -107,7 +107,7 @@ private:
     QString commonText(CommonString id) const;
     void showMessage(const QString& text, QWidget* at, int milliseconds);
     void showError(const QString& text, QWidget* at);
-    QString refusedPortHint(const ProbeResult& r) const;
+    QString refusedPortHint(const PortTrouble& r) const;
 
     // Record and controls; the caller of the first two holds the data lock.
     void recordToControls();
@@ -121,11 +121,10 @@ private:
     void slideInPages();
 
     // Link.
-    void tickFromReceiveThread();
-    void openLinkPort(int number, const std::string& device);
+    void tickFromReceiveThread(const LinkSnapshot& snapshot);
+    void showLink(const LinkSnapshot& link);
 
     // The check after a save, and backups.
-    void backUpUnit();
     QString backUpBeforeSave();
     void startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote);
     void stopSaveCheck();
@@ -174,8 +173,7 @@ private:
     } tipFor_;                       // what the indicator's tooltip was made from
 
     // The link.
-    SerialPort port_;
-    std::unique_ptr<ReceiveThread> receiveThread_;
+    std::unique_ptr<UnitSession> session_;  // the link port, the receive thread, backups, kept edits
     QTimer* linkTimer_ = nullptr;
     bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
 
@@ -189,7 +187,6 @@ private:
         QElapsedTimer clock;
     } saveCheck_;
     QTimer* saveCheckTimer_ = nullptr;
-    std::uint64_t backedUpStream_ = 0;  // the unit's stream whose first record was backed up
     bool unitRecordSeen_ = false;  // deviceRecord holds a record of the unit
 
     // Edits kept when the program ends.

@@ -34,7 +34,7 @@ protected:
         port.setReadTimeouts(kMaxTimeout, kMaxTimeout, readTimeoutMs);
         port.setWriteTimeouts(0, 0);
         if (!tick) tick = [this] { ticks.fetch_add(1); };
-        reader = std::make_unique<ReceiveThread>(port, std::move(tick));
+        reader = std::make_unique<ReceiveThread>(port, [tick](const LinkSnapshot&) { tick(); });
         reader->setPaused(false);
     }
     void TearDown() override
