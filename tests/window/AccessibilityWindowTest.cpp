@@ -64,7 +64,9 @@ struct Announcements {
     {
         list().clear();
         // On a desktop with the accessibility bus the bridge comes up once the event loop has run.
-        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) pumpUntil([] { return QAccessible::isActive(); }, 5000);
+        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+            EXPECT_TRUE(pumpUntil([] { return QAccessible::isActive(); }, 5000)) << "the accessibility bridge never came up";
+        }
         QAccessible::installUpdateHandler(&Announcements::handler);
     }
     ~Announcements()

@@ -489,9 +489,6 @@ TEST(ImageButton, DestroyingTheHotButtonForgetsIt)
     clearHotButton();  // must not touch the destroyed button
 }
 
-} // namespace
-} // namespace gyvar
-
 // --------------------------------------------------------------------------------- keyboard
 
 // The frame's image buttons from the keyboard: Tab reaches them, Space clicks on release (drawn
@@ -567,3 +564,6 @@ TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
     EXPECT_FALSE(kids.contains(image("Image1")));
     EXPECT_TRUE(kids.contains(button));
 }
+
+} // namespace
+} // namespace gyvar
