@@ -5,16 +5,9 @@
 #include <QFileDialog>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
-#include <QShortcut>
-#include <QSlider>
-#include <QTabBar>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <cerrno>
 #include <cstdio>
 #include <chrono>
 #include <future>
@@ -25,16 +18,17 @@
 #include "window/Accessibility.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
-#include "record/ParamTexts.h"
-#include "record/RecordComparison.h"
 #include "record/RecordLimits.h"
 #include "window/RecordBinding.h"
 #include "window/FileDialogTexts.h"
+#include "window/FormLook.h"
+#include "window/IndicatorTip.h"
+#include "window/SaveCheckView.h"
+#include "window/UndoKeys.h"
 #include "window/LanguageApplier.h"
 #include "base/LanguageFile.h"
 #include "link/CableScan.h"
 #include "session/PortList.h"
-#include "session/SaveVerifier.h"
 #include "session/UnitSession.h"
 #include "record/UnitType.h"
 #include "link/ReceiveThread.h"
@@ -65,34 +59,10 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
 {
     // The window and its controls.
     ui_->setupUi(this);
-    // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
-    // the pages.
-    ui_->Configs->setDocumentMode(true);
-    ui_->Configs->tabBar()->setDrawBase(false);
-    // Without the frame nothing paints the pages' ground, and the about panel beneath would show
-    // through: the page control paints it itself.
-    ui_->Configs->setAutoFillBackground(true);
-    ui_->Configs->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: #dfeefb; color: black; border: 1px solid; padding: 3px 12px;"
-        " margin: 2px 3px 2px 0; border-color: #ffffff #7a8aa8 #7a8aa8 #ffffff; }"
-        "QTabBar::tab:hover { background: #eef6fd; }"
-        "QTabBar::tab:selected { background: #c4d6f0; border-color: #7a8aa8 #ffffff #ffffff #7a8aa8; }"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(784, 576);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    // The two file dialogs as named components, so a language file can retitle them.
-    saveDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Save, QStringLiteral("SaveDialog1"), this);
-    saveDialog_->setTitle(QStringLiteral("Save config to file"));
-    saveDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
-    saveDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
-    saveDialog_->setFileName(QStringLiteral("myconfig"));
-    saveDialog_->setConfirmOverwrite(true);
-    openDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Open, QStringLiteral("OpenDialog1"), this);
-    openDialog_->setTitle(QStringLiteral("Load config from file"));
-    openDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
-    openDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
-    openDialog_->setMustExist(true);
+    FormLook::styleTabs(*ui_->Configs);
+    FormLook::frameWindow(*this);
+    saveDialog_ = FormLook::makeSaveDialog(this);
+    openDialog_ = FormLook::makeOpenDialog(this);
 
     // The settings file: beside the program, else the pilot's own, else the system's.
     settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
@@ -190,28 +160,21 @@ void MainWindow::setUpControls()
 
 void MainWindow::setUpUndo()
 {
-    const QList<QSlider*> all = findChildren<QSlider*>();
-    sliders_.assign(all.begin(), all.end());
-    // Application-wide: right after Load or Import the message popup is the active window, and
-    // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
-    const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, this, step);
-    };
-    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redoEdit);
-    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redoEdit);
+    // A file dialog keeps the keys away (undoAllowed).
+    undoKeys_ = new UndoKeys(this, [this](bool back) { stepThroughHistory(back); });
 }
 
 void MainWindow::setUpSafeguards()
 {
-    equalDeviceHint_ = ui_->EqualDevice->toolTip();
-    saveCheckTimer_ = new QTimer(this);
-    saveCheckTimer_->setObjectName(QStringLiteral("SaveCheckTimer"));
-    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
-    saveCheckTimer_->setInterval(20);
-    connect(saveCheckTimer_, &QTimer::timeout, this, &MainWindow::onSaveCheckTick);
+    differenceTip_ = std::make_unique<IndicatorTip>(ui_->EqualDevice);
+    SaveCheckView::Hooks hooks;
+    hooks.closing = [this] { return activity_.isClosing(); };
+    hooks.answerLost = [this] { unitAnswerLost(); };
+    hooks.show = [this](const QString& text, bool stays) {
+        if (stays) showError(text, ui_->sbSave);
+        else showMessage(text, ui_->sbSave, 3000);
+    };
+    saveCheck_ = new SaveCheckView(*session_, *language_, std::move(hooks), this);
 }
 
 void MainWindow::setMessagePopup(MessagePopup* box)
@@ -257,7 +220,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    stopSaveCheck();
+    saveCheck_->stop();
     keepUnsavedEdits();
     QWidget::closeEvent(e);
 }
@@ -373,30 +336,7 @@ void MainWindow::updateButtons()
     setEnabledIfChanged(ui_->sbExport, free && !edits_.awaitingLoad());
     const bool unsaved = connected && differs && !edits_.awaitingLoad();
     setVisibleIfChanged(ui_->EqualDevice, unsaved);
-    updateDifferenceTip(unsaved, device);
-}
-
-void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
-{
-    if (!shown) {
-        if (tipFor_.valid) {
-            tipFor_.valid = false;
-            ui_->EqualDevice->setToolTip(equalDeviceHint_);
-        }
-        return;
-    }
-    // The idle pass runs often; the list is made again only when a record changed.
-    const UnitRecord& edit = edits_.edit();
-    if (tipFor_.valid && tipFor_.edit == edit && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
-    tipFor_ = {true, edit, device, razoMode_};
-    const ParamTexts texts(language_.get());
-    QStringList lines;
-    if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
-    for (const ParamDifference& d : RecordComparison::compare(device, edit, razoMode_, texts))
-        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
-                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
-                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
-    ui_->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+    differenceTip_->update(unsaved, edits_.edit(), device, razoMode_, language_.get());
 }
 
 void MainWindow::slideInPages()
@@ -456,7 +396,7 @@ void MainWindow::showLink(const LinkSnapshot& link)
         unitRecordSeen_ = true;
         // Each unit put on the cable is kept at its first record; a failure is told with the next
         // save, which tries again.
-        (void)session_->backUpNewUnit(link, razoMode_, saveCheck_.active);
+        (void)session_->backUpNewUnit(link, razoMode_, saveCheck_->isActive());
     } else {
         setTextIfChanged(ui_->StatusBarText1, statusText(state));
         setVisibleIfChanged(ui_->Type, false);
@@ -529,7 +469,7 @@ void MainWindow::saveToUnit()
     if (!saving) return;
     updateButtons();
     // A check still waiting belongs to the save before: this one replaces it.
-    stopSaveCheck();
+    saveCheck_->stop();
     pumpMessages();
 
     // The controls hold only what they can show; the rule that gyvar-cli applies too makes sure.
@@ -571,7 +511,7 @@ void MainWindow::saveToUnit()
             DataLockHolder hold(recordLock_);
             edits_.noteSent(edit, recordsBefore);
         }
-        if (!activity_.isClosing()) startSaveCheck(edit, recordsBefore, backupNote);
+        if (!activity_.isClosing()) saveCheck_->start(edit, razoMode_, recordsBefore, backupNote);
     }
     // A pulled cable needs no message: the link timer ends the program at its next tick.
 }
@@ -587,70 +527,12 @@ QString MainWindow::backUpBeforeSave()
     return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
 }
 
+bool MainWindow::checkingSave() const { return saveCheck_->isActive(); }
+
 void MainWindow::unitAnswerLost()
 {
     DataLockHolder hold(recordLock_);
     edits_.sentUnconfirmed();
-}
-
-void MainWindow::startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote)
-{
-    saveCheck_.active = true;
-    saveCheck_.sent = sent;
-    saveCheck_.razoMode = razoMode_;
-    saveCheck_.recordsBefore = recordsBefore;
-    saveCheck_.backupNote = backupNote;
-    saveCheck_.clock.start();
-    // Polled from the event loop: the window stays usable while the unit's record comes in.
-    saveCheckTimer_->start();
-}
-
-void MainWindow::stopSaveCheck()
-{
-    saveCheck_.active = false;
-    if (saveCheckTimer_) saveCheckTimer_->stop();
-}
-
-void MainWindow::onSaveCheckTick()
-{
-    if (!saveCheck_.active) return;
-    // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
-    if (session_->isLost() || activity_.isClosing()) {
-        if (session_->isLost()) unitAnswerLost();
-        stopSaveCheck();
-        return;
-    }
-    const ParamTexts texts(language_.get());
-    if (const auto check = session_->answerToSave(saveCheck_.recordsBefore, saveCheck_.sent, saveCheck_.razoMode, texts)) {
-        const QString note = saveCheck_.backupNote;
-        stopSaveCheck();
-        showSaveCheck(*check, note);
-    } else if (saveCheck_.clock.elapsed() >= SaveVerifier::kWait.count()) {
-        unitAnswerLost();
-        const QString note = saveCheck_.backupNote;
-        stopSaveCheck();
-        showSaveCheck(SaveCheck{}, note);
-    }
-}
-
-void MainWindow::showSaveCheck(const SaveCheck& check, const QString& backupNote)
-{
-    QString text;
-    switch (check.status) {
-    case SaveCheck::Status::Verified: text = commonText(CommonString::SavedAndVerified); break;
-    case SaveCheck::Status::Differs:
-        text = commonText(CommonString::UnitHoldsOther);
-        for (const ParamDifference& d : check.differences)
-            text += QLatin1Char('\n') + commonText(CommonString::SentButHolds)
-                                            .arg(QString::fromStdString(d.caption), QString::fromStdString(d.shownA),
-                                                 QString::fromStdString(d.shownB));
-        break;
-    case SaveCheck::Status::NoRecord: text = commonText(CommonString::SaveNotChecked); break;
-    }
-    if (!backupNote.isEmpty()) text += QLatin1Char('\n') + backupNote;
-    // Only a clean result goes away by itself; anything the pilot must act on stays.
-    if (check.status == SaveCheck::Status::Verified && backupNote.isEmpty()) showMessage(text, ui_->sbSave, 3000);
-    else showError(text, ui_->sbSave);
 }
 
 // ---- Configuration files ------------------------------------------------------------------------
@@ -711,16 +593,14 @@ void MainWindow::importFrom(const QString& path)
 bool MainWindow::undoAllowed() const
 {
     // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
-    for (const QSlider* s : sliders_)
-        if (s->isSliderDown()) return false;
+    if (undoKeys_->dragging()) return false;
     return !QApplication::activeModalWidget() && !activity_.isClosing();
 }
 
 void MainWindow::takeEditStep()
 {
     // A drag is one step: the positions it passes through are not kept, only where it ends.
-    for (const QSlider* s : sliders_)
-        if (s->isSliderDown()) return;
+    if (undoKeys_->dragging()) return;
     DataLockHolder hold(recordLock_);
     edits_.takeStep();
 }

@@ -36,7 +36,10 @@ class MainWindow;
 
 namespace gyvar {
 
+class IndicatorTip;
 class EditingRules;
+class SaveCheckView;
+class UndoKeys;
 class FileDialogTexts;
 struct SaveCheck;
 class RecordBinding;
@@ -91,7 +94,7 @@ public:
     // Where the unit's backups and kept edits go: the per-user data folder's "backups".
     static std::filesystem::path backupFolder();
     // True while a finished save waits for the unit's next record to check it.
-    bool checkingSave() const { return saveCheck_.active; }
+    bool checkingSave() const;
 
 protected:
     bool event(QEvent* e) override;
@@ -117,7 +120,6 @@ private:
     bool isBusy() const;
 
     // Idle pass.
-    void updateDifferenceTip(bool shown, const UnitRecord& device);
     void slideInPages();
 
     // Link.
@@ -126,11 +128,7 @@ private:
 
     // The check after a save, and backups.
     QString backUpBeforeSave();
-    void startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote);
-    void stopSaveCheck();
     void unitAnswerLost();
-    void onSaveCheckTick();
-    void showSaveCheck(const SaveCheck& check, const QString& backupNote);
 
     // Configuration files.
     QString chooseFile(FileDialogTexts* texts);
@@ -164,13 +162,8 @@ private:
     bool razoMode_ = false;
     std::unique_ptr<RecordBinding> binding_;
     std::unique_ptr<EditingRules> rules_;
-    std::vector<QSlider*> sliders_;  // every track bar and switch of the pages
-    QString equalDeviceHint_;        // the indicator's own hint, before the list of differences
-    struct {
-        bool valid = false;
-        UnitRecord edit{}, device{};
-        bool razoMode = false;
-    } tipFor_;                       // what the indicator's tooltip was made from
+    UndoKeys* undoKeys_ = nullptr;
+    std::unique_ptr<IndicatorTip> differenceTip_;  // the "Device" indicator's list of differences
 
     // The link.
     std::unique_ptr<UnitSession> session_;  // the link port, the receive thread, backups, kept edits
@@ -178,15 +171,7 @@ private:
     bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
 
     // A save that ended normally is checked against the unit's next complete record.
-    struct PendingSaveCheck {
-        bool active = false;
-        UnitRecord sent{};
-        bool razoMode = false;
-        std::uint64_t recordsBefore = 0;
-        QString backupNote;  // a line saying no backup was written, or empty
-        QElapsedTimer clock;
-    } saveCheck_;
-    QTimer* saveCheckTimer_ = nullptr;
+    SaveCheckView* saveCheck_ = nullptr;  // a save that ended normally, checked against the unit's next record
     bool unitRecordSeen_ = false;  // deviceRecord holds a record of the unit
 
     // Edits kept when the program ends.
