@@ -11,14 +11,15 @@
 
 namespace gyvar {
 
-class LinkSetup {
-public:
-    static constexpr std::uint32_t kBaudRate = 19200;
+namespace LinkSetup {
 
-    // Throws SerialPortError as the port does. False when the open command could not be written in
-    // full (the cable went away meanwhile: the port then reports isLost()).
-    // `number` and `device` are the answering port as the scan found it.
-    static bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
-};
+inline constexpr std::uint32_t kBaudRate = 19200;
+
+// Throws SerialPortError as the port does. False when the open command could not be written in
+// full (the cable went away meanwhile: the port then reports isLost()).
+// `number` and `device` are the answering port as the scan found it.
+bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
+
+} // namespace LinkSetup
 
 } // namespace gyvar
