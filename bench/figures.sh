@@ -21,6 +21,10 @@ RUNS=${RUNS:-10}
 SOAK_MINUTES=${SOAK_MINUTES:-0}
 CPU_SECONDS=${CPU_SECONDS:-10}
 GYVAR="$BUILD/gyvar"
+# Starts of this script take an instance name of their own: a Gyvar the user has open (or another
+# run) would otherwise take each start as a second one, which only brings that window to the front
+# and ends. bench/link_cpu.sh and bench/link_quiet.sh name their own starts.
+export GYVAR_INSTANCE_NAME="gyvar-figures-$$"
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \
      "$(. /etc/os-release && echo "$PRETTY_NAME"), load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -29,7 +29,9 @@ measure() {
   shift 2
   local dir
   dir=$(mktemp -d)
-  QT_QPA_PLATFORM=offscreen "$BIN" "$@" >"$dir/out" 2>&1 &
+  # An instance name of its own: a Gyvar the user has open (or another run) would otherwise take
+  # this start as a second one, which only brings that window to the front and ends.
+  QT_QPA_PLATFORM=offscreen GYVAR_INSTANCE_NAME="gyvar-cpu-$$-$RANDOM" "$BIN" "$@" >"$dir/out" 2>&1 &
   local pid=$!
   sleep "$WARMUP"
   if ! kill -0 "$pid" 2>/dev/null; then

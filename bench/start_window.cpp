@@ -67,7 +67,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: start_window PROGRAM [ARGS...]\n");
         return 2;
     }
+    // A server started a moment ago may not take connections yet.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (int i = 0; i < 100 && xcb_connection_has_error(c); ++i) {
+        xcb_disconnect(c);
+        ::usleep(50000);
+        c = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "start_window: no X display\n");
         return 2;

@@ -5,8 +5,11 @@
 # gyvar starts with no cable to find (--only-ports --port /nonexistent), an instance name, data
 # and config folders of its own, and no language file: the program as a fresh install starts.
 #
-# Usage: bench/start_window.sh [build-dir] [runs]   (defaults: build, 21; needs -DGYVAR_BENCH=ON
-#        and Xvfb)
+# BEFORE=path/to/another/gyvar adds a third program to the turns (an older build, for comparison).
+#
+# Usage: bench/start_window.sh [build-dir] [runs]   (defaults: build, 21; needs -DGYVAR_BENCH=ON,
+#        Xvfb, xdotool, and dbus-daemon for a session bus). On a machine shared with other work, run it
+#        as root under `nice -n -15` so that both programs get the CPU when they ask for it.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +31,15 @@ DISP=:$((90 + RANDOM % 100))
 Xvfb "$DISP" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
-for _ in $(seq 100); do [[ -S /tmp/.X11-unix/X${DISP#:} ]] && break; sleep 0.05; done
+for _ in $(seq 100); do DISPLAY=$DISP xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+
+# A session bus as a desktop has one. Without it every Qt program (the bare window too) has D-Bus
+# start one on the X display first (about 130 ms), which would drown what is measured here.
+if command -v dbus-daemon >/dev/null; then
+  eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | { read -r a; read -r p; echo "DBUS_SESSION_BUS_ADDRESS='$a' DBUS_PID=$p"; })"
+  export DBUS_SESSION_BUS_ADDRESS
+  trap 'kill $XVFB $DBUS_PID 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
+fi
 
 export DISPLAY=$DISP QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME=$HOME_DIR/data XDG_CONFIG_HOME=$HOME_DIR/config XDG_CACHE_HOME=$HOME_DIR/cache
@@ -40,8 +51,12 @@ export XDG_RUNTIME_DIR=$HOME_DIR/runtime
 "$BUILD/bench/start_window" "$BUILD/gyvar" --only-ports --port /nonexistent >/dev/null
 "$BUILD/bench/start_window" "$BUILD/bench/bare_window" >/dev/null
 
-gyvar=() gyvarCpu=() bare=() bareCpu=()
+gyvar=() gyvarCpu=() bare=() bareCpu=() before=() beforeCpu=()
 for _ in $(seq "$RUNS"); do
+  if [[ -n "${BEFORE:-}" ]]; then
+    read -r wall cpu < <("$BUILD/bench/start_window" "$BEFORE" --only-ports --port /nonexistent)
+    before+=("$wall") beforeCpu+=("$cpu")
+  fi
   read -r wall cpu < <("$BUILD/bench/start_window" "$BUILD/gyvar" --only-ports --port /nonexistent)
   gyvar+=("$wall") gyvarCpu+=("$cpu")
   read -r wall cpu < <("$BUILD/bench/start_window" "$BUILD/bench/bare_window")
@@ -54,6 +69,11 @@ bc=$(printf '%s\n' "${bareCpu[@]}" | median)
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "gyvar, wall (ms): ${gyvar[*]}"
 echo "bare,  wall (ms): ${bare[*]}"
+if [[ -n "${BEFORE:-}" ]]; then
+  echo "before, wall (ms): ${before[*]}"
+  awk -v w="$(printf '%s\n' "${before[@]}" | median)" -v c="$(printf '%s\n' "${beforeCpu[@]}" | median)" -v b="$b" -v n="$RUNS" \
+    'BEGIN { printf "median of %d, the build before:  %.1f ms (ratio %.2f), CPU %.1f ms\n", n, w, w / b, c }'
+fi
 awk -v g="$g" -v b="$b" -v gc="$gc" -v bc="$bc" -v n="$RUNS" 'BEGIN {
   printf "median of %d, start to window shown: gyvar %.1f ms, bare Qt window %.1f ms, ratio %.2f (target at most 1.5)\n", n, g, b, g / b
   printf "median of %d, CPU time by then:      gyvar %.1f ms, bare Qt window %.1f ms, ratio %.2f\n", n, gc, bc, gc / bc }'

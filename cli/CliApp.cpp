@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -48,6 +49,8 @@ Settings and texts:
   [Cfg] WriteDelay, RxTx and [Com] ReadTimeout time the link as in the window;
   [Gui] Language names the language file, beside the settings file, whose
   texts show and diff print. Without them: English, 5 ms, handshake 2, 1000 ms.
+  A settings file named with --settings must exist and be readable (else exit 4);
+  the one found beside the program or in the settings folders may be missing.
 
 Backups:
   write keeps the unit's record before saving, in the per-user data folder:
@@ -77,7 +80,9 @@ Exit codes:
   1  differences found (diff) or verification failed (write)
   2  usage error
   3  no cable or no answer
-  4  file error, or a file the window cannot show (write without --clamp)
+  4  file error, or a file the window cannot show (write without --clamp), or a
+     --settings FILE that cannot be read
+  5  unexpected error (a fault of gyvar-cli; the message says what failed)
 )";
 
 // The settings file and the language file are found as the window finds them (beside the program,
@@ -228,6 +233,22 @@ int CliApp::run(int argc, const char* const* argv)
     }
 
     CliPlatform::utf8Console();
+    // A settings file asked for by name and not there is a mistake to report, not a reason to run
+    // on defaults that may not suit the cable (write delay, handshake, read time-out).
+    if (!settingsPath.empty()) {
+        const FileLookup::Result found = FileLookup::firstReadable({settingsPath});
+        if (!found.found) {
+            // The lookup's note reads "PATH: why, passed over"; only the why is wanted here.
+            std::string why = "no such file";
+            if (!found.notes.empty()) {
+                why = found.notes.front().substr(std::min(found.notes.front().size(), settingsPath.size() + 2));
+                const auto cut = why.rfind(", passed over");
+                if (cut != std::string::npos) why.erase(cut);
+            }
+            err_ << "gyvar-cli: " << settingsPath << ": the settings file cannot be read: " << why << "\n";
+            return kFileError;
+        }
+    }
     Context ctx;
     ctx.open(executable_, settingsPath);
     const ParamTexts& texts = *ctx.texts;

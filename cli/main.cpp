@@ -12,7 +12,11 @@ int main(int argc, char** argv)
         gyvar::CliApp app(gyvar::CliPlatform::executablePath(), std::cout, std::cerr);
         return app.run(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "gyvar-cli: " << e.what() << "\n";
-        return 3;
+        // Every failure the program knows of has its own message and code; this is none of them.
+        std::cerr << "gyvar-cli: unexpected error: " << e.what() << "\n";
+        return gyvar::CliApp::kUnexpected;
+    } catch (...) {
+        std::cerr << "gyvar-cli: unexpected error\n";
+        return gyvar::CliApp::kUnexpected;
     }
 }

@@ -3,7 +3,15 @@
 // binary mode, reads that return at once with what is buffered or else wait up to "ReadTimeout" for
 // one byte, writes without time-out, then the port open command 0xFA 0x41 that starts the unit's
 // stream. The caller keeps the receive thread paused meanwhile and unpauses it afterwards.
+//
+// Whatever the line held before the open command is dropped, and the set-up ends only once the
+// unit streams (its first end byte, read here), so the receive thread never sees the rest of the
+// probe's answer and its keep-alive can never purge the open command away. A unit that does not
+// start streaming is waited for kStreamWait ("ReadTimeout" where longer); the receive thread's
+// keep-alives take over from there.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,15 +19,17 @@
 
 namespace gyvar {
 
-namespace LinkSetup {
+class LinkSetup {
+public:
+    static constexpr std::uint32_t kBaudRate = 19200;
+    static constexpr std::uint8_t kEndByte = 0xEE;
+    static constexpr std::chrono::milliseconds kStreamWait{2000};
+    static constexpr std::size_t kMaxBytesBeforeStream = 4096;
 
-inline constexpr std::uint32_t kBaudRate = 19200;
-
-// Throws SerialPortError as the port does. False when the open command could not be written in
-// full (the cable went away meanwhile: the port then reports isLost()).
-// `number` and `device` are the answering port as the scan found it.
-bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
-
-} // namespace LinkSetup
+    // Throws SerialPortError as the port does. False when the open command could not be written in
+    // full or the cable went away before the stream began (the port then reports isLost()).
+    // `number` and `device` are the answering port as the scan found it.
+    static bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
+};
 
 } // namespace gyvar

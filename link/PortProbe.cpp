@@ -1,9 +1,11 @@
 #include "link/PortProbe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "link/SerialPort.h"
+#include "link/SystemPorts.h"
 
 namespace gyvar {
 
@@ -12,6 +14,15 @@ ProbeResult PortProbe::probe(int port, const std::string& device, int readTimeou
     ProbeResult result;
     result.device = device;
     try {
+        // A device another program has open is theirs: the probe would change its line settings
+        // and put bytes into its conversation. It is passed over as one that refused to open, with
+        // the holder named.
+        const std::string holder = SystemPorts::holder(device);
+        if (!holder.empty()) {
+            result.error = EBUSY;
+            result.message = device + ": in use by " + holder;
+            return result;
+        }
         SerialPort serial;
         try {
             serial.setPort(port, device);

@@ -6,7 +6,9 @@
 // talking without 0x2D is given up then, or after 1024 bytes (a unit that still streams from an
 // earlier connection answers only after the record in flight, 513 bytes). Never throws: a port
 // that fails in any way is reported as failed, with the reason, so the scan can tell the pilot
-// about a missing permission or a port another program holds.
+// about a missing permission or a port another program holds. A device another process has open
+// is not opened at all (EBUSY, "in use by ..."), and one the probe opened gets its line settings
+// back when it closes: the scan leaves other programs' devices as it found them.
 
 #include <chrono>
 #include <cstddef>

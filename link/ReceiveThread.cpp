@@ -119,13 +119,18 @@ bool ReceiveThread::enterPort(bool wait)
     }
 }
 
-void ReceiveThread::leavePort()
+bool ReceiveThread::leavePort()
 {
+    bool cut = false;
     {
+        // Read before the port is given up: a pause waits for that, so it cannot yet have been
+        // followed by a resume that clears the flag again.
         const std::lock_guard lock(mutex_);
+        cut = interrupt_;
         inPort_ = false;
     }
     cv_.notify_all();
+    return cut;
 }
 
 // Sleeps out of the port; a pause or the stop ends the rest early.
@@ -156,7 +161,7 @@ void ReceiveThread::run()
         } catch (const SerialPortError&) {
             fault = true;
         }
-        leavePort();
+        const bool cut = leavePort();
 
         if (fault) {
             // Not a removal and not the program's end: the link simply has no device for now.
@@ -164,7 +169,9 @@ void ReceiveThread::run()
             restUntil(Clock::now() + kBackOff);
             continue;
         }
-        if (got == 0 && interrupt_) continue;  // cut short by a pause, not a time-out
+        // Cut short by a pause, not a time-out, even when the pause is already over: taken for a
+        // time-out it would report a lost device and purge what the unit sends next.
+        if (got == 0 && cut) continue;
         if (got < 0) {
             streamBroken();
             keepAlive();

@@ -90,7 +90,8 @@ public:
 private:
     void run();
     bool enterPort(bool wait);
-    void leavePort();
+    // True when a pause or the stop cut this access short.
+    bool leavePort();
     void restUntil(std::chrono::steady_clock::time_point until);
     void handleBytes(const std::uint8_t* bytes, int n);
     bool handleByte(std::uint8_t b);

@@ -87,10 +87,14 @@ public:
         // end (or a missing modem line) says stop, and would eat bytes of the stream as stop and go
         // characters: the unit knows neither.
         count();
+        found_.reset();
         if (::isatty(fd)) {
             termios t{};
             count();
             if (::tcgetattr(fd, &t) == 0) {
+                // The device is given back as it was found: a port the scan tried and left, or
+                // the cable at the end, keeps the speed and framing the next program expects.
+                found_ = t;
                 ::cfmakeraw(&t);
                 t.c_cflag |= CLOCAL | CREAD;
                 t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
@@ -101,6 +105,7 @@ public:
                 if (::tcsetattr(fd, TCSANOW, &t) != 0) {
                     const int e = errno;
                     release(fd);
+                    found_.reset();
                     return fail(e);
                 }
             }
@@ -117,6 +122,7 @@ public:
         if (fd_ < 0) return;
         release(fd_);
         fd_ = -1;
+        found_.reset();
         rx_.clear();
     }
 
@@ -341,6 +347,11 @@ private:
     // descriptor.
     void release(int fd)
     {
+        if (found_) {
+            // A pulled cable has no settings to take back; nothing to do about it.
+            count();
+            ::tcsetattr(fd, TCSANOW, &*found_);
+        }
         count();
         ::ioctl(fd, TIOCNXCL);
         count();
@@ -385,6 +396,7 @@ private:
     }
 
     int fd_ = -1;
+    std::optional<termios> found_;  // the line settings of the device when it was opened
     int error_ = 0;
     CommTimeouts timeouts_{};
     ReadAheadBuffer rx_;

@@ -110,7 +110,11 @@ public:
         DCB dcb{};
         dcb.DCBlength = sizeof(DCB);
         count();
+        found_.reset();
         if (::GetCommState(h, &dcb)) {
+            // The port is given back as it was found: one the scan tried and left, or the cable at
+            // the end, keeps the speed and framing the next program expects.
+            found_ = dcb;
             dcb.fBinary = TRUE;
             dcb.fOutX = FALSE;
             dcb.fInX = FALSE;
@@ -128,6 +132,7 @@ public:
                 const DWORD e = ::GetLastError();
                 count();
                 ::CloseHandle(h);
+                found_.reset();
                 return fail(errnoFor(e));
             }
         }
@@ -150,6 +155,12 @@ public:
     void close() override
     {
         if (handle_ == INVALID_HANDLE_VALUE) return;
+        if (found_) {
+            // A pulled cable has no settings to take back; nothing to do about it.
+            count();
+            ::SetCommState(handle_, &*found_);
+            found_.reset();
+        }
         count();
         ::CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
@@ -425,6 +436,7 @@ private:
     }
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::optional<DCB> found_;  // the port's line settings when it was opened
     int error_ = 0;
     DWORD lastError_ = 0;
     CommTimeouts timeouts_{};                 // what the caller asked for

@@ -27,8 +27,11 @@ public:
     static std::vector<SerialPortInfo> list();
     // What is known about one device (any path; unknown fields stay empty).
     static SerialPortInfo describe(const std::string& device);
-    // The name of a program (with its process id) that has `device` open, or empty when none can
-    // be found. Only used to tell the pilot who holds the cable.
+    // The name of a program (with its process id) that has the serial device `device` open, or
+    // empty when none can be found. The scan passes over a device with a holder; the pilot is told
+    // who holds it. Not a holder: this process, the far end of a pseudo-terminal (a process that
+    // holds its master too, as a simulated unit does), and anyone holding a device that is no
+    // terminal.
     static std::string holder(const std::string& device);
     // The names behind the port numbers 1..31 where the system numbers its serial ports ("COM1" to
     // "COM31" on Windows), in number order; empty where it does not, and the scan numbers the

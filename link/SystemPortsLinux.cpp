@@ -6,8 +6,12 @@
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "link/ProcessFiles.h"
 #include "link/SystemPorts.h"
 
 namespace gyvar {
@@ -31,6 +35,18 @@ std::string baseName(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether `device` is a terminal. Only asked once another process is known to hold it, so the
+// open and close here neither raise nor drop its modem lines. A device that cannot be opened to
+// ask (no permission, held exclusively) counts as one: it is in the list of serial ports.
+bool isTerminal(const std::string& device)
+{
+    const int fd = ::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT && errno != ENXIO && errno != ENODEV;
+    const bool tty = ::isatty(fd) != 0;
+    ::close(fd);
+    return tty;
 }
 
 } // namespace
@@ -87,23 +103,10 @@ std::string SystemPorts::holder(const std::string& device)
     std::error_code ec;
     const fs::path target = fs::weakly_canonical(device, ec);
     if (ec) return {};
-    const pid_t self = getpid();
-    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
-        const std::string pid = proc.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (std::stol(pid) == self) continue;
-        std::error_code fdEc;
-        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", fdEc)) {
-            std::error_code linkEc;
-            if (fs::read_symlink(fd.path(), linkEc) != target || linkEc) continue;
-            std::string name;
-            std::ifstream comm(proc.path() / "comm");
-            std::getline(comm, name);
-            return (name.empty() ? std::string("process") : name) + " (" + pid + ")";
-        }
-    }
-    return {};
+    const std::string found = ProcessFiles::holder("/proc", target, std::to_string(getpid()));
+    // A device that is no terminal (/dev/null, open in every shell) is nobody's serial port.
+    if (found.empty() || !isTerminal(device)) return {};
+    return found;
 }
 
 } // namespace gyvar

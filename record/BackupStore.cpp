@@ -34,10 +34,24 @@ bool isBackupName(const std::string& name)
            name[kPrefix.size() + kStampLength] == '-';
 }
 
+// The sequence of a backup among those of the same second: 1 for "unit-<stamp>-RAZO.cfg", n for
+// "unit-<stamp>-RAZO-n.cfg". No type text holds a '-', so a number after one is the sequence.
+unsigned long sequenceOf(const std::string& name)
+{
+    const std::string_view rest = std::string_view(name).substr(
+        kPrefix.size() + kStampLength + 1, name.size() - kSuffix.size() - (kPrefix.size() + kStampLength + 1));
+    const std::size_t dash = rest.rfind('-');
+    if (dash == std::string_view::npos || dash + 1 == rest.size()) return 1;
+    const std::string_view digits = rest.substr(dash + 1);
+    if (!isDigits(digits) || digits.size() > 9) return 1;
+    return std::stoul(std::string(digits));
+}
+
 struct Entry {
     fs::path path;
-    std::string stamp;
     fs::file_time_type modified;
+    std::string stamp;
+    unsigned long sequence;
 };
 
 } // namespace
@@ -66,11 +80,14 @@ std::vector<fs::path> BackupStore::backups() const
         const std::string name = it->path().filename().string();
         std::error_code fe;
         if (!isBackupName(name) || !it->is_regular_file(fe)) continue;
-        entries.push_back({it->path(), name.substr(kPrefix.size(), kStampLength), it->last_write_time(fe)});
+        const fs::file_time_type modified = it->last_write_time(fe);
+        if (fe) continue;
+        entries.push_back({it->path(), modified, name.substr(kPrefix.size(), kStampLength), sequenceOf(name)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.stamp != b.stamp) return a.stamp < b.stamp;
         if (a.modified != b.modified) return a.modified < b.modified;
+        if (a.stamp != b.stamp) return a.stamp < b.stamp;
+        if (a.sequence != b.sequence) return a.sequence < b.sequence;
         return a.path < b.path;
     });
     std::vector<fs::path> out;
@@ -106,12 +123,25 @@ BackupResult BackupStore::keep(const UnitRecord& unitRecord, bool razoMode,
     const ConfigFileResult written = ConfigFile::write(target, image);
     if (!written.ok()) return {BackupResult::Status::Failed, {}, written.reason};
 
+    // Dated after the newest backup there, should that one be dated later than now (written while
+    // the clock ran ahead): the new file is the newest. Two seconds, as the coarsest file systems
+    // keep times in steps of two.
+    if (!existing.empty()) {
+        std::error_code te;
+        const fs::file_time_type newest = fs::last_write_time(existing.back(), te);
+        const fs::file_time_type mine = fs::last_write_time(target, te);
+        if (!te && mine <= newest) fs::last_write_time(target, newest + std::chrono::seconds(2), te);
+    }
+
+    // Prune the oldest beyond kKeep; the file just written stays whatever its place.
     existing = backups();
-    if (existing.size() > kKeep) {
-        for (std::size_t i = 0; i + kKeep < existing.size(); ++i) {
-            std::error_code ignored;
-            fs::remove(existing[i], ignored);
-        }
+    std::size_t excess = existing.size() > kKeep ? existing.size() - kKeep : 0;
+    for (std::size_t i = 0; excess > 0 && i < existing.size(); ++i) {
+        std::error_code same;
+        if (fs::equivalent(existing[i], target, same)) continue;
+        std::error_code ignored;
+        fs::remove(existing[i], ignored);
+        --excess;
     }
     return {BackupResult::Status::Written, target, {}};
 }

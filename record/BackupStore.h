@@ -3,6 +3,12 @@
 // opens them, named unit-YYYYMMDD-HHMMSS-<type>.cfg in local time, in the per-user data folder's
 // "backups". A record is kept only when it differs from the newest backup, every file is written
 // whole or not at all, and only the newest 100 are kept. Other files in the folder are left alone.
+//
+// Which backup is newest is told by the file's own time (its modification time), never by the
+// stamp in its name: a clock that was once wrong, or a change of time zone, leaves names that sort
+// out of order. Backups of one time follow their sequence in the name (unit-...-RAZO.cfg, then
+// -2, -3, ...). A new backup is dated after every backup already there, so it is the newest even
+// when one of them was written while the clock ran ahead, and the pruning never removes it.
 
 #include <chrono>
 #include <cstddef>
@@ -36,7 +42,8 @@ public:
     BackupResult keep(const UnitRecord& unitRecord, bool razoMode,
                       std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 
-    // The backups in the folder, oldest first (by the time in the name, then by modification).
+    // The backups in the folder, oldest first: by modification time, then by the stamp in the
+    // name and its sequence number, then by name.
     std::vector<std::filesystem::path> backups() const;
 
     // "unit-20240131-235959-RAZO.cfg" ("unknown" for a type the window shows as "?").

@@ -107,4 +107,30 @@ std::string ParamTexts::value(const ParamSpec& p, std::uint8_t byte) const
     return {};
 }
 
+std::string ParamTexts::ownValue(const ParamSpec& p, std::uint8_t byte) const
+{
+    const auto outside = [&p](int own) {
+        return std::to_string(own) + " (outside " + std::to_string(p.min) + ".." + std::to_string(p.max) + ")";
+    };
+    switch (p.kind) {
+    case Kind::Track:
+    case Kind::Reversed: {
+        const int own = positionFromByte(p, byte);
+        return own == clampPosition(p, own) ? std::to_string(own) : outside(own);
+    }
+    case Kind::Radio:
+        // The byte is the number of the chosen button, whatever the page makes of it.
+        if (byte > p.max) return outside(byte);
+        return text(captionOf(p).choices[byte]);
+    case Kind::Bits: {
+        std::uint8_t covered = 0;
+        for (std::size_t i = 0; i < p.controlCount(); ++i) covered = static_cast<std::uint8_t>(covered | p.masks[i]);
+        const std::string rows = value(p, byte);
+        if ((byte & ~covered) == 0) return rows;
+        return rows + " (byte " + std::to_string(byte) + ", bits outside the switches)";
+    }
+    }
+    return {};
+}
+
 } // namespace gyvar

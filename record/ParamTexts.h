@@ -40,6 +40,14 @@ public:
     // each row of a switch block with its position ("Aileron Nor, Elevator Rev").
     std::string value(const ParamSpec& p, std::uint8_t byte) const;
 
+    // The value the byte itself holds, for saying how two records differ: as value() while the
+    // page can show the byte as it is; otherwise the byte's own reading, marked, where the page
+    // would show something else: a position outside the track bar's range ("200 (outside 30..100)",
+    // where the page shows 100), a choice number no button has ("9 (outside 0..3)"), bits no switch
+    // stands for, and a group whose page shows the same button for every byte (the button the
+    // byte names). So a real difference never reads "3 -> 3".
+    std::string ownValue(const ParamSpec& p, std::uint8_t byte) const;
+
     // The number behind Value: the track bar's position; the index of the chosen button (nothing
     // when the window would leave the group as it was); for switches the byte the window writes
     // back.

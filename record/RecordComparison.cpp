@@ -11,8 +11,8 @@ std::vector<ParamDifference> RecordComparison::compare(const UnitRecord& a, cons
     for (const std::uint8_t offset : paramList(razoMode)) {
         if (a[offset] == b[offset]) continue;
         const ParamSpec& p = *findParamByOffset(offset);
-        out.push_back({&p, a[offset], b[offset], texts.Page(p), texts.caption(p), texts.value(p, a[offset]),
-                       texts.value(p, b[offset])});
+        out.push_back({&p, a[offset], b[offset], texts.Page(p), texts.caption(p), texts.ownValue(p, a[offset]),
+                       texts.ownValue(p, b[offset])});
     }
     return out;
 }

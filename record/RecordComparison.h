@@ -1,7 +1,9 @@
 #pragma once
 // Which parameters differ between two records, over the parameter list in force, in list order,
-// with the raw bytes and the values as the window shows them. The verified save, the unit
-// indicator's tooltip and gyvar-cli's diff all name differences this way.
+// with the raw bytes and the values each byte holds (ParamTexts::ownValue: in the page's words, and
+// marked where the page would show the byte otherwise, so that two different bytes never read the
+// same). The verified save, the unit indicator's tooltip and gyvar-cli's diff all name differences
+// this way.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +20,7 @@ struct ParamDifference {
     std::uint8_t rawB = 0;
     std::string page;     // in the language of the texts given
     std::string caption;
-    std::string shownA;
+    std::string shownA;   // ParamTexts::ownValue of rawA
     std::string shownB;
 };
 

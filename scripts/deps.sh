@@ -10,6 +10,7 @@ GYVAR_PACKAGES=(
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev   # gyvar-cli: command line and JSON (header-only)
   util-linux                 # setpriv: test.sh runs tests again as an unprivileged user
+  python3                    # test.sh: the closing count from ctest's JUnit files (scripts/test-summary.py)
   clang libclang-rt-14-dev
   fonts-liberation
   xvfb xauth imagemagick

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package in one command: installs what is missing, makes a Release build with
-# Debian's hardening flags in build-package (no tests), and packs it with CPack. Prints the path of
+# Debian's hardening flags in build-package (no test programs), and packs it with CPack. Prints the path of
 # the .deb on the last line.
 #
 # Usage: scripts/package.sh [build-dir]          (default: build-package)
@@ -16,7 +16,9 @@ export SOURCE_DATE_EPOCH
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${launcher[@]}" \
+# The "package" preset: a Release build whose only tests are the checks of the package it makes
+# (ctest --preset package, after this script).
+cmake --preset package -B "$BUILD" "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build "$BUILD" -j "${GYVAR_JOBS:-$(nproc)}"

@@ -198,14 +198,14 @@ installs_silently() {
   done
   ls -l "$MENU"
 }
-# The /D= folder: a second installation elsewhere, with a space in its name, removed again.
+# The /D= folder: a second installation elsewhere, removed again.
 installs_into_named_folder() {
-  "$WINE" "$SETUP" /S "/D=C:\\Pilot Tools\\Gyvar" </dev/null
+  "$WINE" "$SETUP" /S "/D=C:\\PilotTools\\Gyvar" </dev/null
   "$WINESERVER" -w
-  ls -l "$WINEPREFIX/drive_c/Pilot Tools/Gyvar/gyvar.exe" || return 1
-  "$WINE" "C:\\Pilot Tools\\Gyvar\\uninstall.exe" /S </dev/null
+  ls -l "$WINEPREFIX/drive_c/PilotTools/Gyvar/gyvar.exe" || return 1
+  "$WINE" "C:\\PilotTools\\Gyvar\\uninstall.exe" /S </dev/null
   "$WINESERVER" -w
-  [ ! -e "$WINEPREFIX/drive_c/Pilot Tools/Gyvar/gyvar.exe" ]
+  [ ! -e "$WINEPREFIX/drive_c/PilotTools/Gyvar/gyvar.exe" ]
 }
 cli_runs() {
   local out

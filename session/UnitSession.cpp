@@ -47,6 +47,14 @@ std::vector<std::string> UnitSession::portsToTry(const std::vector<std::string>&
 
 std::optional<PortTrouble> UnitSession::tryOpen(const std::string& device)
 {
+    // A device another program holds is not opened to find out, as the scan does not.
+    if (std::string heldBy = SystemPorts::holder(device); !heldBy.empty()) {
+        PortTrouble t;
+        t.device = device;
+        t.error = EBUSY;
+        t.holder = std::move(heldBy);
+        return t;
+    }
     auto backend = makeSerialBackend();
     if (backend->open(device)) {
         backend->close();

@@ -79,7 +79,8 @@ public:
     // `systemPorts`, as PortCandidates orders them.
     static std::vector<std::string> portsToTry(const std::vector<std::string>& named, bool namedOnly,
                                                std::vector<std::string> systemPorts);
-    // Whether this user may open `device` now; nothing is written to it.
+    // Whether this user may open `device` now; nothing is written to it, and a device another
+    // program holds is not opened at all.
     static std::optional<PortTrouble> tryOpen(const std::string& device);
 
     // Searches `devices` as port numbers 1 to 31 and sets up the port that answers; the receive

@@ -139,7 +139,18 @@ void VirtualUnit::setOnCable(bool on)
         silenced_ = false;
         out_.clear();
         recordBytesLeft_ = 0;
+        answerLeft_ = 0;
         frame_.clear();
+    }
+    wake();
+}
+
+void VirtualUnit::setSlowAnswer(std::chrono::milliseconds gap, std::chrono::milliseconds inputDelay)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        answerGap_ = gap;
+        inputDelay_ = inputDelay;
     }
     wake();
 }
@@ -294,7 +305,10 @@ void VirtualUnit::handle(std::uint8_t b)
         if (b == kProbe) {
             ++probes_;
             switch (probeReply_) {
-            case ProbeReply::Normal: out_.insert(out_.end(), kAnswer.begin(), kAnswer.end()); break;
+            case ProbeReply::Normal:
+                out_.insert(out_.end(), kAnswer.begin(), kAnswer.end());
+                if (answerGap_.count() > 0) answerLeft_ = out_.size();
+                break;
             case ProbeReply::WithoutDash:
                 out_.insert(out_.end(), kAnswerWithoutDash.begin(), kAnswerWithoutDash.end());
                 break;
@@ -357,6 +371,7 @@ void VirtualUnit::run()
     std::vector<std::uint8_t> chunk;
     for (;;) {
         int timeout = -1;
+        bool holdInput = false;  // a slow unit leaves the program's bytes on the line a while
         {
             const std::lock_guard lock(mutex_);
             if (stop_ || unplug_) return;
@@ -366,8 +381,16 @@ void VirtualUnit::run()
                 timeout = kPaceMs;
             else if (state_ == State::Frame)
                 timeout = 250;
+            if (inputSeen_ != Clock::time_point{}) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(inputSeen_ + inputDelay_ - Clock::now());
+                if (left.count() > 0) {
+                    holdInput = true;
+                    timeout = timeout < 0 ? static_cast<int>(left.count())
+                                          : std::min(timeout, static_cast<int>(left.count()));
+                }
+            }
         }
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{holdInput ? -1 : master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         const int pr = ::poll(fds, 2, timeout);
         if (pr > 0 && (fds[1].revents & POLLIN) != 0) {
             std::uint8_t drain[64];
@@ -376,7 +399,22 @@ void VirtualUnit::run()
         }
         std::uint8_t in[512];
         ssize_t got = 0;
-        if (pr > 0 && (fds[0].revents & POLLIN) != 0) got = ::read(master_, in, sizeof in);
+        if (!holdInput && pr > 0 && (fds[0].revents & POLLIN) != 0) {
+            const std::lock_guard lock(mutex_);
+            if (inputDelay_.count() > 0 && inputSeen_ == Clock::time_point{}) {
+                inputSeen_ = Clock::now();  // taken once it has lain there long enough
+            } else {
+                inputSeen_ = {};
+                got = ::read(master_, in, sizeof in);
+            }
+        } else if (!holdInput) {
+            const std::lock_guard lock(mutex_);
+            if (inputSeen_ != Clock::time_point{}) {
+                inputSeen_ = {};
+                got = ::read(master_, in, sizeof in);  // due, or nothing there any more
+                if (got < 0) got = 0;
+            }
+        }
 
         const std::lock_guard lock(mutex_);
         if (stop_ || unplug_) return;
@@ -399,7 +437,15 @@ void VirtualUnit::run()
             credit = std::min(cap, credit + std::chrono::duration<double>(now - last).count() * rate_);
         }
         last = now;
-        const auto n = std::min(out_.size(), static_cast<std::size_t>(credit));
+        auto n = std::min(out_.size(), static_cast<std::size_t>(credit));
+        if (answerLeft_ > 0) {
+            // The answer goes in pieces; what follows it waits behind.
+            n = now < answerNext_ ? 0 : std::min({n, kAnswerPiece, answerLeft_});
+            if (n > 0) {
+                answerLeft_ -= n;
+                answerNext_ = now + answerGap_;
+            }
+        }
         if (n > 0) {
             chunk.assign(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n));
             // A full buffer on the program's side drops bytes, as an overrun line would.

@@ -65,6 +65,11 @@ public:
     // while the cable stays. Put back (true), it waits for a keep-alive or the open command to
     // stream again, as a unit just connected to a cable that is already open does. On at start.
     void setOnCable(bool on);
+    // A slow unit: it answers the probe in pieces of kAnswerPiece bytes, `gap` apart (whatever it
+    // sends after the answer waits behind it), and takes the program's bytes only once they have
+    // lain on the line for `inputDelay`. Both zero at start.
+    static constexpr std::size_t kAnswerPiece = 3;
+    void setSlowAnswer(std::chrono::milliseconds gap, std::chrono::milliseconds inputDelay);
     void injectBytes(const std::vector<std::uint8_t>& bytes);  // sent once, after the record in flight
     void startStreaming();                  // as if the open command had come
     // The cable is pulled: both ends of the pseudo-terminal close and the unit's thread ends.
@@ -114,6 +119,11 @@ private:
     int rate_ = kLineBytesPerSecond;
     int refused_ = -1;
     bool silentAfterSave_ = false;
+    std::chrono::milliseconds answerGap_{0};
+    std::chrono::milliseconds inputDelay_{0};
+    std::size_t answerLeft_ = 0;                   // bytes at the front of out_ sent in pieces
+    std::chrono::steady_clock::time_point answerNext_{};
+    std::chrono::steady_clock::time_point inputSeen_{};  // when unread input was first noticed
     bool silenced_ = false;
     bool offCable_ = false;
     State state_ = State::Idle;

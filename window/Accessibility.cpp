@@ -9,8 +9,7 @@ namespace gyvar::Accessibility {
 
 void setUp(QWidget& mainWindow)
 {
-    // Normally done at program start, before any interface is asked for; a window made elsewhere
-    // (the tests, the language template) gets it here.
+    // Done before the window's controls were made; again here for a window built without it.
     AccessibleFactory::install();
     // Names first: the shortcuts' tooltips start from them.
     new AccessibleNames(&mainWindow);

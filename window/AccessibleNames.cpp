@@ -14,6 +14,7 @@
 
 #include "record/ParamCaptions.h"
 #include "record/ParamTable.h"
+#include "window/KeyboardNavigation.h"
 #include "window/RequiredControl.h"
 
 namespace gyvar {
@@ -213,9 +214,9 @@ bool AccessibleNames::eventFilter(QObject* watched, QEvent* event)
             const bool shownNow = t == QEvent::ShowToParent || (t != QEvent::HideToParent && !indicator_->isHidden());
             const QString list = shownNow ? indicator_->toolTip() : QString();
             indicator_->setAccessibleDescription(list);
-            // Without differences the button describes itself by its hint (with its key).
-            saveToUnit_->setAccessibleDescription(
-                list.isEmpty() ? QString() : joined(saveToUnit_->toolTip(), QString(list).replace(QLatin1Char('\n'), kJoin)));
+            // Without differences the button describes itself by its hint and key.
+            const QString own = KeyboardNavigation::keyTip(saveToUnit_);
+            saveToUnit_->setAccessibleDescription(joined(own, QString(list).replace(QLatin1Char('\n'), kJoin)));
         }
     }
     return QObject::eventFilter(watched, event);

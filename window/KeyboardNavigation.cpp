@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <QToolTip>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace gyvar {
 namespace {
 
 constexpr std::string_view kWho = "KeyboardNavigation";
+constexpr const char* kKeyTip = "gyvarKeyTip";
 // Controls whose tops lie closer than this stand in one row and are read left to right.
 constexpr int kRowTolerance = 8;
 
@@ -184,14 +186,32 @@ void KeyboardNavigation::addCommand(const char* name, const QKeySequence& key, c
             if (button->isEnabled() && button->isVisible()) button->click();
         });
     }
-    // The hint a language file gave the button, or its name, then the key.
+    // The hint a language file gave the button, or its name, then the key. Shown as the tooltip
+    // and read as the button's description, but kept apart from the hint itself: the hint is what
+    // a language file translates (and what the language template lists).
     const QString hint = button->toolTip().isEmpty() ? button->accessibleName() : button->toolTip();
     const QString keyText = key.toString(QKeySequence::NativeText);
-    button->setToolTip(hint.isEmpty() ? keyText : QStringLiteral("%1 (%2)").arg(hint, keyText));
+    const QString tip = hint.isEmpty() ? keyText : QStringLiteral("%1 (%2)").arg(hint, keyText);
+    button->setProperty(kKeyTip, tip);
+    button->setAccessibleDescription(tip);
+    button->installEventFilter(this);
+}
+
+QString KeyboardNavigation::keyTip(const QWidget* button)
+{
+    return button ? button->property(kKeyTip).toString() : QString();
 }
 
 bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+        const QString tip = keyTip(static_cast<QWidget*>(watched));
+        if (!tip.isEmpty()) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            QToolTip::showText(help->globalPos(), tip, static_cast<QWidget*>(watched));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;

@@ -42,6 +42,9 @@ public:
     // Moves the focus to the next (previous) control of the chain that can take it.
     bool moveFocus(bool forward);
 
+    // A transfer button's tooltip with its key ("Load, Device (Ctrl+L)"), or empty.
+    static QString keyTip(const QWidget* button);
+
     // The controls Tab goes through, in order, whether or not they can take the focus now.
     const std::vector<QWidget*>& tabChain() const { return chain_; }
 

@@ -16,6 +16,8 @@
 #include "base/FileLookup.h"
 #include "window/SingleInstance.h"
 #include "window/Accessibility.h"
+#include "window/AccessibleFactory.h"
+#include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
 #include "record/RecordLimits.h"
@@ -57,6 +59,9 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
           if (isVisible()) QTimer::singleShot(0, this, &QWidget::close);
       })
 {
+    // Qt asks for a control's accessibility interface as soon as the control is shown or renamed,
+    // and keeps the first it gets: the program's own must be there before the controls are made.
+    AccessibleFactory::install();
     // The window and its controls.
     ui_->setupUi(this);
     FormLook::styleTabs(*ui_->Configs);

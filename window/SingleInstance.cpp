@@ -8,13 +8,24 @@
 #include <QLockFile>
 #include <QThread>
 
+#include "base/UserData.h"
+
 namespace gyvar {
 
 Q_LOGGING_CATEGORY(lcStart, "gyvar.start", QtWarningMsg)
 
+namespace {
+
+QString fromPath(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
+
+} // namespace
+
 SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name)), lock_(std::make_unique<QLockFile>(lockPath(name_)))
+    : QObject(parent), name_(std::move(name)), serverName_(serverName(name_))
 {
+    const QString lock = lockPath(name_);
+    if (lock.isEmpty()) return;
+    lock_ = std::make_unique<QLockFile>(lock);
     // Held for the whole run: only a dead holder makes the lock stale, never its age.
     lock_->setStaleLockTime(0);
 }
@@ -36,17 +47,26 @@ QString SingleInstance::defaultName()
 
 QString SingleInstance::lockPath(const QString& name)
 {
-    // Beside the socket, which the local server also keeps in the temporary folder.
-    return QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
+    const std::filesystem::path folder = UserData::runtimeFolder().folder;
+    if (folder.empty()) return {};
+    return fromPath(folder / std::filesystem::path(name.toStdU16String() + u".lock"));
+}
+
+QString SingleInstance::serverName(const QString& name)
+{
+    const std::filesystem::path folder = UserData::runtimeFolder().folder;
+    if (folder.empty()) return {};
+    return QString::fromStdString(UserData::localSocketName(folder, name.toStdString()));
 }
 
 bool SingleInstance::tryLock()
 {
-    return lock_->isLocked() || lock_->tryLock(0);
+    return lock_ && (lock_->isLocked() || lock_->tryLock(0));
 }
 
 qint64 SingleInstance::lockHolder() const
 {
+    if (!lock_) return 0;
     qint64 pid = 0;
     QString host;
     QString app;
@@ -55,6 +75,11 @@ qint64 SingleInstance::lockHolder() const
 
 SingleInstance::Outcome SingleInstance::start(std::function<void(int)> onMessage, int waitMs)
 {
+    if (!lock_) {
+        qCWarning(lcStart).noquote() << "no private runtime folder (" << QString::fromStdString(UserData::runtimeFolder().note)
+                                     << "); running without the one-instance rule";
+        return Outcome::Unguarded;
+    }
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         if (tryLock()) {
@@ -78,8 +103,9 @@ SingleInstance::Outcome SingleInstance::start(std::function<void(int)> onMessage
 
 bool SingleInstance::notifyRunning(int timeoutMs) const
 {
+    if (serverName_.isEmpty()) return false;
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(serverName_);
     if (!socket.waitForConnected(timeoutMs)) return false;
     // The message number with both parameters 0, as a line of text.
     socket.write(QByteArray::number(kRestoreMessage) + " 0 0\n");
@@ -100,9 +126,9 @@ bool SingleInstance::listen(std::function<void(int)> onMessage)
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     }
-    if (server_->isListening() || server_->listen(name_)) return true;
-    QLocalServer::removeServer(name_);
-    return server_->listen(name_);
+    if (server_->isListening() || server_->listen(serverName_)) return true;
+    QLocalServer::removeServer(serverName_);
+    return server_->listen(serverName_);
 }
 
 void SingleInstance::acceptConnection()

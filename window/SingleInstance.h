@@ -3,6 +3,11 @@
 // a local socket named after its window class and the user; a second start sends it the restore
 // message and ends.
 //
+// The lock and the socket lie in the user's runtime folder (UserData::runtimeFolder), which no
+// other user can enter: in a shared temporary folder, under a name anyone can work out, another
+// user could hold the lock and keep Gyvar from starting, or listen first and take its messages.
+// Without such a folder the program runs without the one-instance rule and says why.
+//
 // Two starts a moment apart (a double click) must not both win: a per-user lock file decides who
 // is first before anything else is done, and only the holder of the lock listens, or removes a
 // socket that a crashed run left behind. The lock knows when its holder has died, so a crash never
@@ -32,7 +37,7 @@ public:
         First,     // this start holds the lock and listens: it runs the program
         Notified,  // another instance runs and was sent the restore message: end with exit code 0
         NoAnswer,  // another live start holds the lock but never answered
-        Unguarded, // the lock file cannot be made at all (no temporary folder): run without the rule
+        Unguarded, // no private runtime folder, or no lock file in it: run without the rule
     };
 
     // `name` defaults to "TVOQ_GYVAR_CFG_APP-" and a tag of the user; GYVAR_INSTANCE_NAME overrides it (tests).
@@ -40,8 +45,11 @@ public:
     ~SingleInstance() override;
 
     static QString defaultName();
-    // The lock file that belongs to `name`.
+    // The lock file that belongs to `name`, in the runtime folder; empty without one.
     static QString lockPath(const QString& name);
+    // The name the socket of `name` is listened on and reached by (a path in the runtime folder
+    // on POSIX); empty without a runtime folder.
+    static QString serverName(const QString& name);
 
     // Takes the lock and listens, or sends the running instance the restore message. A start that
     // finds the lock held but nobody listening yet (the other start is a moment ahead) asks again
@@ -61,7 +69,8 @@ private:
     void acceptConnection();
 
     QString name_;
-    std::unique_ptr<QLockFile> lock_;
+    QString serverName_;
+    std::unique_ptr<QLockFile> lock_;  // none without a runtime folder
     QLocalServer* server_ = nullptr;
     std::function<void(int)> onMessage_;
 };

@@ -10,6 +10,7 @@
 
 #include "window/AccessibleFactory.h"
 #include "window/CommandLine.h"
+#include "window/FontWarmUp.h"
 #include "window/SingleInstance.h"
 #include "window/MainWindow.h"
 #include "window/LanguageApplier.h"
@@ -94,12 +95,13 @@ int run(gyvar::CommandLine& cmd)
     auto* window = new gyvar::MainWindow(cmd.app);
     target = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    qCInfo(gyvar::lcStart) << "window shown";
+    // The popup is made after the window is on the screen, before the event loop runs: nothing can
+    // ask for it earlier, and the window appears sooner.
     auto* msgBox = new gyvar::MessagePopup();
     window->setMessagePopup(msgBox);
     QObject::connect(window, &QObject::destroyed, msgBox, &QObject::deleteLater);
-
-    window->show();
-    qCInfo(gyvar::lcStart) << "window shown";
     return QApplication::exec();
 }
 
@@ -107,6 +109,7 @@ int run(gyvar::CommandLine& cmd)
 
 int main(int argc, char** argv)
 {
+    gyvar::FontWarmUp::start();
     noDisplayForPrintingOptions(argc, argv);
     QApplication app(argc, argv);
     // The name decides the per-user data folder (backups): ~/.local/share/gyvar on Linux.

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -321,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"PortPointsNowhere", Fault::NoDevice, "read", "VOQ Link Line not found. "},
         FaultCase{"SilentCable", Fault::SilentCable, "read", "VOQ Link Line not found."},
-        FaultCase{"PulledCable", Fault::CablePulled, "diff", "VOQ Link Line not found. "},
+        // The pulled cable's device name is free again, and a test running beside may be given it
+        // for a terminal of its own; then the name opens and stays silent, and no reason follows.
+        FaultCase{"PulledCable", Fault::CablePulled, "diff", "VOQ Link Line not found."},
         FaultCase{"NoRecord", Fault::NoRecord, "read", ""},
         FaultCase{"StuckHandshake", Fault::StuckHandshake, "write", "The unit did not answer. Nothing was saved."}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -435,7 +441,7 @@ TEST_F(CliTest, DiffAgainstTheUnit)
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "Servo / Neutral / Aileron: -10 -> 0\n"
                      "Mounting / Mounting orientation: Rear -> Front\n"
-                     "Control / Travel / Aileron: 30 -> 100\n"
+                     "Control / Travel / Aileron: 20 (outside 30..125) -> 100\n"
                      "Tail Gyro / Gyro sense: -50 -> 70\n"
                      "Tail Gyro / Expert settings / Tail delay: 9 -> 6\n");
 }
@@ -460,12 +466,62 @@ TEST_F(CliTest, HelpAndVersionNeedNoSettingsAndNoDisplay)
                                         "XDG_DATA_HOME="};
     const CliResult help = CliProcess::Run({"--help"}, bare);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* part : {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "JSON", "simulate"})
+    for (const char* part :
+         {"Usage: gyvar-cli", "Exit codes:", "3  no cable or no answer", "5  unexpected error", "JSON", "simulate"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     const CliResult version = CliProcess::Run({"--version"}, bare);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("gyvar-cli ", 0), 0u) << version.out;
 }
+
+// Each failure its own exit code and one line on stderr: the codes scripts rely on.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    enum class Settings { Good, Missing, Folder } settings;
+    int code;
+    const char* message;  // the start of stderr after "gyvar-cli: "; SETTINGS stands for the file's path
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitCodeTest : public CliTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitCodeTest, CodeAndMessage)
+{
+    const ExitCase& c = GetParam();
+    std::string ini = settings();
+    if (c.settings == ExitCase::Settings::Missing) ini = dir.file("no-such.INI").string();
+    if (c.settings == ExitCase::Settings::Folder) {
+        ini = dir.file("folder.INI").string();
+        std::filesystem::create_directory(ini);
+    }
+    std::vector<std::string> args = c.args;
+    for (auto& a : args)
+        if (a == "FILE") a = cfg("f.cfg", kFactoryRecord);
+    const CliResult r = run(args, ini);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    std::string expected = std::string("gyvar-cli: ") + c.message;
+    if (const auto at = expected.find("SETTINGS"); at != std::string::npos) expected.replace(at, 8, ini);
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ExitCodeTest,
+    ::testing::Values(
+        ExitCase{"MissingSettingsForShow", {"show", "FILE"}, ExitCase::Settings::Missing, 4,
+                 "SETTINGS: the settings file cannot be read: no such file\n"},
+        ExitCase{"MissingSettingsForWrite", {"write", "FILE", "--port", "/dev/gyvar-none"}, ExitCase::Settings::Missing, 4,
+                 "SETTINGS: the settings file cannot be read: no such file\n"},
+        ExitCase{"SettingsThatIsAFolder", {"ports", "--port", "/dev/gyvar-none"}, ExitCase::Settings::Folder, 4,
+                 "SETTINGS: the settings file cannot be read: not a plain file\n"},
+        // A device name that is no UTF-8 cannot go into JSON: nothing the program expects, and
+        // certainly no missing cable.
+        ExitCase{"UnexpectedError", {"ports", "--json", "--port", "/dev/gyvar-\xFF"}, ExitCase::Settings::Good, 5,
+                 "unexpected error: "}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(CliTest, PortsListsOnlyThePortsGiven)
 {
@@ -480,6 +536,47 @@ TEST_F(CliTest, PortsListsOnlyThePortsGiven)
     EXPECT_EQ(list[0]["device"], unit.devicePath());
     EXPECT_EQ(list[0]["usable"], true);
     EXPECT_EQ(unit.probesAnswered(), 0u);  // listing sends nothing
+}
+
+// A serial device another program holds is listed as in use, with the holder, and not opened.
+TEST_F(CliTest, PortsNamesTheHolderOfADeviceInUse)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ::tcgetattr(slave, &before);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(master);
+        ::close(ready[0]);
+        ::close(release[1]);
+        char c = 1;
+        [[maybe_unused]] auto w = ::write(ready[1], &c, 1);
+        [[maybe_unused]] auto r = ::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(slave);
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const CliResult r = run({"ports", "--port", name});
+    ::close(release[1]);
+    ::waitpid(child, nullptr, 0);
+    termios after{};
+    ::tcgetattr(master, &after);
+    ::close(ready[0]);
+    ::close(master);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(std::string("1 ") + name + ": in use by ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("(" + std::to_string(child) + ")"), std::string::npos) << r.out;
+    EXPECT_EQ(after.c_lflag, before.c_lflag);  // never made raw
 }
 
 } // namespace

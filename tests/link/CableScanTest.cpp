@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
 
 #include <atomic>
 #include <cerrno>
@@ -194,6 +201,110 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"OnlyABusyPort", {Port::Busy}, 0, {1}, {1}},
         ScanCase{"NoPortsAtAll", {}, 0, {}, {}}),
     [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+
+// Another program's serial device, as a terminal program leaves it: 9600 baud, seven data bits,
+// even parity, one stop bit (a pseudo-terminal keeps only the speed of these), the terminal's own
+// line handling on. Held by a second process that
+// plays the program; this one keeps the far end to see what reaches the line.
+class HeldDevice {
+public:
+    HeldDevice()
+    {
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+        path_ = name;
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        ::cfsetispeed(&t, B9600);
+        ::cfsetospeed(&t, B9600);
+        t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARODD | CSTOPB)) | CS7 | PARENB;
+        ::tcsetattr(slave_, TCSANOW, &t);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) throw std::runtime_error("pipe failed");
+        child_ = ::fork();
+        if (child_ == 0) {
+            // The other program holds the device only, as a terminal program would.
+            ::close(master_);
+            ::close(ready[0]);
+            ::close(release_[1]);
+            char c = 1;
+            [[maybe_unused]] auto w = ::write(ready[1], &c, 1);
+            [[maybe_unused]] auto r = ::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char c = 0;
+        [[maybe_unused]] auto r = ::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        // Only the other program holds it: this process lets go of its own copy.
+        ::tcgetattr(slave_, &settings_);
+        ::close(slave_);
+        slave_ = -1;
+    }
+    ~HeldDevice()
+    {
+        ::close(release_[1]);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+        ::close(master_);
+    }
+    const std::string& path() const { return path_; }
+    pid_t holder() const { return child_; }
+    const termios& settingsAtStart() const { return settings_; }
+    // The line settings now, read through the far end (this process holds no copy of the device).
+    termios settingsNow() const
+    {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return t;
+    }
+    std::size_t bytesOnTheLine() const
+    {
+        std::uint8_t buf[64];
+        std::size_t n = 0;
+        for (ssize_t r; (r = ::read(master_, buf, sizeof buf)) > 0;) n += static_cast<std::size_t>(r);
+        return n;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    int release_[2] = {-1, -1};
+    pid_t child_ = -1;
+    std::string path_;
+    termios settings_{};
+};
+
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b) &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A device another program holds open is passed over like one that refused to open: named with
+// its holder, not a byte sent, its line settings as they were.
+TEST(CableScanForeignDeviceTest, DeviceHeldByAnotherProgramIsLeftAlone)
+{
+    HeldDevice held;
+    FarEnd answering(Bytes{'V', '-'});
+    const PortNumbers numbers({held.path(), answering.device()});
+    const ScanResult r = CableScan({}).run(numbers, quickSettings());
+    EXPECT_EQ(r.port, 2);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].device, held.path());
+    EXPECT_EQ(r.failures[0].error, EBUSY);
+    EXPECT_NE(r.failures[0].message.find("in use by "), std::string::npos) << r.failures[0].message;
+    EXPECT_NE(r.failures[0].message.find("(" + std::to_string(held.holder()) + ")"), std::string::npos)
+        << r.failures[0].message;
+    EXPECT_EQ(r.refused().size(), 1u);
+    EXPECT_EQ(held.bytesOnTheLine(), 0u);
+    EXPECT_TRUE(sameSettings(held.settingsNow(), held.settingsAtStart()));
+    const termios now = held.settingsNow();
+    EXPECT_EQ(::cfgetospeed(&now), B9600);
+    EXPECT_NE(now.c_lflag & ICANON, 0u);  // still the terminal program's line handling
+}
 
 // A port the pilot may not open is named among the refused, so the window can say why.
 TEST(CableScanPermissionTest, PortWithoutPermissionIsRefused)

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <thread>
 
 #include "link/SerialPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
+#include "link/ReceiveThread.h"
 #include "link/PtyPair.h"
 #include "sim/VirtualUnit.h"
 
@@ -100,6 +104,35 @@ TEST(PortProbeTest, LateAnswerIsReadInFull)
     EXPECT_EQ(probe.get().outcome, ProbeOutcome::Answered);
 }
 
+// The probe changes the line settings to talk to the unit; a device that is no unit gets its own
+// back when the probe closes it.
+TEST(PortProbeTest, ProbedDeviceGetsItsLineSettingsBack)
+{
+    test::PtyPair pty;
+    termios t{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &t), 0);
+    ::cfsetispeed(&t, B9600);
+    ::cfsetospeed(&t, B9600);
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARODD)) | CS7 | PARENB | CRTSCTS;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_lflag |= ICANON | ECHO;
+    t.c_cc[VMIN] = 1;
+    ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &t), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
+
+    EXPECT_EQ(PortProbe::probe(1, pty.slavePath(), kReadTimeoutMs).outcome, ProbeOutcome::NotAnswered);
+    EXPECT_EQ(pty.read(2, 5s), (std::vector<std::uint8_t>{0xFA, 0x44}));  // it was probed
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &after), 0);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), B9600);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+}
+
 TEST(PortProbeTest, ProbedPortIsClosedAfterwards)
 {
     VirtualUnit unit;
@@ -121,6 +154,37 @@ TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
     EXPECT_EQ(port.stopBits(), 0);
     EXPECT_TRUE(unit.waitForStreaming(true, 10s));
     EXPECT_TRUE(unit.waitForRecords(1, 10s));
+}
+
+// A slow unit: its answer to the probe comes in pieces, the rest of it after the probe has closed
+// the port, and it reads what the program sends only a while later. The rest of the answer must
+// not reach the receive thread, whose keep-alive would purge the open command before the unit read
+// it: the unit would never start streaming.
+TEST(LinkSetupTest, SlowUnitAnsweringInPiecesStarts)
+{
+    VirtualUnit unit;
+    unit.setSlowAnswer(50ms, 300ms);
+    ASSERT_EQ(PortProbe::probe(1, unit.devicePath(), 1000).outcome, ProbeOutcome::Answered);
+    SerialPort port;
+    ReceiveThread reader(port, nullptr);
+    ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), 1000));
+    reader.setPaused(false);
+    UnitRecord first{};
+    ASSERT_TRUE(reader.waitForRecord(0, 10s, first));
+    EXPECT_EQ(first, unit.record());
+    EXPECT_EQ(reader.keepAliveCount(), 0u);
+    // The unit got the probe, then the open command, and nothing else.
+    EXPECT_EQ(unit.received(), (std::vector<std::uint8_t>{0xFA, 0x44, 0xFA, 0x41}));
+}
+
+// A unit that answers but never starts streaming: the set-up gives up waiting (kStreamWait) and
+// leaves the rest to the receive thread.
+TEST(LinkSetupTest, UnitThatNeverStreamsIsWaitedForABoundedTime)
+{
+    test::PtyPair pty;
+    SerialPort port;
+    EXPECT_TRUE(LinkSetup::open(port, 1, pty.slavePath(), 200));
+    EXPECT_EQ(pty.read(2, 5s), (std::vector<std::uint8_t>{0xFA, 0x41}));
 }
 
 } // namespace

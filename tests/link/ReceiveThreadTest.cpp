@@ -46,7 +46,9 @@ protected:
     void deliver(const Bytes& record)
     {
         pty.write(test::encodeRecord(record));
-        ASSERT_TRUE(waitFor([&] { return reader->deviceRecord()[0] == record[0]; }));
+        ASSERT_TRUE(waitFor([&] { return reader->deviceRecord()[0] == record[0]; }))
+            << "record " << int{record[0]} << " not taken; the thread holds " << int{reader->deviceRecord()[0]}
+            << " after " << reader->keepAliveCount() << " keep-alives";
     }
 
     test::PtyPair pty;
@@ -255,6 +257,7 @@ TEST_P(BrokenRecordTest, HalvesOfTwoRecordsNeverMakeOne)
     ASSERT_TRUE(waitFor([&] { return pty.pendingForSlave() == 0; }));
     std::this_thread::sleep_for(200ms);  // the half is decoded; the result is the same if it was not
     GetParam().lose(*this);
+    const auto keepAlives = reader->keepAliveCount();
     pty.write(Bytes(other.begin() + 256, other.end()));
     // A junk byte behind it: its keep-alive shows that the end byte was handled.
     pty.write({0x55});
@@ -263,6 +266,9 @@ TEST_P(BrokenRecordTest, HalvesOfTwoRecordsNeverMakeOne)
     // And the next whole record is taken as usual.
     pty.write({0xEE});
     deliver(recordWith(0x77));
+    // The junk byte's keep-alive was the only one: a read that the pause cut short is no time-out,
+    // whose keep-alive would purge the port while the next record comes in.
+    EXPECT_EQ(reader->keepAliveCount(), keepAlives + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, BrokenRecordTest,

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
@@ -102,6 +104,112 @@ TEST(BackupStore, UnwritableFolderIsReportedAndLeavesNothing)
     EXPECT_EQ(r.status, BackupResult::Status::Failed);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_EQ(BackupStore(std::filesystem::path()).keep(unitRecord(1), false).status, BackupResult::Status::Failed);
+}
+
+// ---- Which backup is newest: the file's own time and its sequence, never the name's stamp -------
+
+struct CraftedBackup {
+    const char* name;
+    int ageSeconds;      // how long before the test's moment the file was last written
+    std::uint8_t trim;   // byte 151 of the record it holds
+};
+
+// A folder of backups with the names and modification times given.
+void craft(const TempDir& dir, const std::vector<CraftedBackup>& files)
+{
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& f : files) {
+        ASSERT_TRUE(ConfigFile::write(dir.file(f.name), configFileImage(unitRecord(f.trim), true)).ok());
+        std::filesystem::last_write_time(dir.file(f.name), now - std::chrono::seconds(f.ageSeconds));
+    }
+}
+
+std::vector<std::string> names(const std::vector<std::filesystem::path>& paths)
+{
+    std::vector<std::string> out;
+    for (const auto& p : paths) out.push_back(p.filename().string());
+    return out;
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<CraftedBackup> files;
+    std::vector<std::string> oldestFirst;
+};
+
+class BackupOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(BackupOrder, ByTheFilesOwnTimeThenSequence)
+{
+    TempDir dir;
+    craft(dir, GetParam().files);
+    EXPECT_EQ(names(BackupStore(dir.path()).backups()), GetParam().oldestFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BackupOrder,
+    ::testing::Values(
+        OrderCase{"name_from_a_clock_ahead_is_not_newer",
+                  {{"unit-20300101-000000-RAZO.cfg", 100, 1}, {"unit-20240101-120000-RAZO.cfg", 10, 2}},
+                  {"unit-20300101-000000-RAZO.cfg", "unit-20240101-120000-RAZO.cfg"}},
+        OrderCase{"same_second_follows_the_sequence",
+                  {{"unit-20240101-120000-RAZO-10.cfg", 5, 3},
+                   {"unit-20240101-120000-RAZO-2.cfg", 5, 2},
+                   {"unit-20240101-120000-RAZO.cfg", 5, 1}},
+                  {"unit-20240101-120000-RAZO.cfg", "unit-20240101-120000-RAZO-2.cfg",
+                   "unit-20240101-120000-RAZO-10.cfg"}},
+        OrderCase{"same_time_then_the_stamp",
+                  {{"unit-20240101-120001-3D.cfg", 5, 2}, {"unit-20240101-120000-3D.cfg", 5, 1}},
+                  {"unit-20240101-120000-3D.cfg", "unit-20240101-120001-3D.cfg"}},
+        OrderCase{"time_before_sequence",
+                  {{"unit-20240101-120000-RAZO.cfg", 5, 1}, {"unit-20240101-120000-RAZO-2.cfg", 50, 2}},
+                  {"unit-20240101-120000-RAZO-2.cfg", "unit-20240101-120000-RAZO.cfg"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(BackupStore, NewestForTheUnchangedCheckIsTheLatestWritten)
+{
+    TempDir dir;
+    // Written while the clock ran a few years ahead, then one written with the right time.
+    craft(dir, {{"unit-20300101-000000-RAZO.cfg", 100, 1}, {"unit-20240101-120000-RAZO.cfg", 10, 2}});
+    const BackupStore store(dir.path());
+    EXPECT_EQ(store.keep(unitRecord(2), true, localMoment()).status, BackupResult::Status::Unchanged);
+    const BackupResult r = store.keep(unitRecord(1), true, localMoment());
+    ASSERT_EQ(r.status, BackupResult::Status::Written) << r.reason;
+    EXPECT_EQ(store.backups().back(), r.file);
+}
+
+TEST(BackupStore, FullFolderFromAClockAheadNeverLosesTheBackupJustWritten)
+{
+    TempDir dir;
+    // A hundred backups named and dated years ahead (the clock was wrong), the oldest first.
+    std::vector<CraftedBackup> ahead;
+    std::vector<std::string> aheadNames;
+    aheadNames.reserve(BackupStore::kKeep);
+    for (int i = 0; i < static_cast<int>(BackupStore::kKeep); ++i) {
+        aheadNames.push_back("unit-20300101-00" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "00-RAZO.cfg");
+        ahead.push_back({aheadNames.back().c_str(), -100000000 + 100 - i, static_cast<std::uint8_t>(i)});
+    }
+    craft(dir, ahead);
+    const BackupStore store(dir.path());
+
+    std::vector<std::filesystem::path> written;
+    for (const std::uint8_t trim : std::initializer_list<std::uint8_t>{200, 201, 202}) {
+        const BackupResult r = store.keep(unitRecord(trim), true, localMoment() + std::chrono::seconds(trim));
+        ASSERT_EQ(r.status, BackupResult::Status::Written) << r.reason;
+        written.push_back(r.file);
+        // Reported written, and there: the newest, and every one written since the clock was right.
+        const auto kept = store.backups();
+        EXPECT_EQ(kept.size(), BackupStore::kKeep);
+        EXPECT_EQ(kept.back(), r.file);
+        for (const auto& w : written) EXPECT_TRUE(std::filesystem::exists(w)) << w;
+        UnitRecord onDisk{};
+        ASSERT_TRUE(ConfigFile::read(r.file, onDisk).ok());
+        EXPECT_EQ(onDisk[151], trim);
+    }
+    // What went were the oldest of the hundred.
+    EXPECT_FALSE(std::filesystem::exists(dir.file(aheadNames[0])));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(aheadNames[2])));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(aheadNames[3])));
 }
 
 } // namespace

@@ -50,6 +50,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{92, 0x06, "Aileron Nor, Elevator Rev, Pitch Rev, Yaw Nor", 0x06},
                       ValueCase{123, 0xFF, "Servo 1 Rev, Servo 2 Rev, Servo 3 Rev, Tail servo Rev, Servo 4 Rev", 0x2F}));
 
+// The value each byte holds, for naming differences: the page's words while the page shows the
+// byte as it is, else the byte's own reading, marked.
+struct OwnCase {
+    std::size_t offset;
+    std::uint8_t byte;
+    const char* own;
+};
+
+class OwnValue : public ::testing::TestWithParam<OwnCase> {};
+
+TEST_P(OwnValue, TheBytesOwnValueMarkedWhereThePageShowsOtherwise)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ParamTexts().ownValue(at(c.offset), c.byte), c.own);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OwnValue,
+    ::testing::Values(OwnCase{151, 0xF6, "-10"},
+                      OwnCase{151, 0x83, "-125"},
+                      OwnCase{151, 0x80, "-128 (outside -125..125)"},   // the page shows -125
+                      OwnCase{110, 20, "20 (outside 30..125)"},         // the page shows 30
+                      OwnCase{110, 200, "-56 (outside 30..125)"},
+                      OwnCase{188, 3, "9"},                             // reversed
+                      OwnCase{188, 12, "0 (outside 2..10)"},            // the page shows 2
+                      OwnCase{125, 2, "Rear"},
+                      OwnCase{125, 9, "9 (outside 0..3)"},              // the page keeps its button
+                      OwnCase{126, 1, "Left"},
+                      OwnCase{126, 7, "7 (outside 0..1)"},              // the page shows "Left"
+                      OwnCase{233, 7, "7 (outside 0..3)"},              // the page shows "Disable"
+                      OwnCase{130, 2, "Autotrim switch only"},          // the page always shows the first
+                      OwnCase{92, 0x06, "Aileron Nor, Elevator Rev, Pitch Rev, Yaw Nor"},
+                      OwnCase{92, 0x16, "Aileron Nor, Elevator Rev, Pitch Rev, Yaw Nor (byte 22, bits outside the switches)"},
+                      OwnCase{123, 0x2F, "Servo 1 Rev, Servo 2 Rev, Servo 3 Rev, Tail servo Rev, Servo 4 Rev"},
+                      OwnCase{123, 0xFF,
+                              "Servo 1 Rev, Servo 2 Rev, Servo 3 Rev, Tail servo Rev, Servo 4 Rev (byte 255, bits "
+                              "outside the switches)"}));
+
+// A difference the page cannot show ("10 -> 10") reads as the two bytes it is: the tooltip of the
+// unit indicator, the save check and gyvar-cli's diff all take these texts.
+TEST(RecordComparison, ADifferenceNeverReadsTheSameOnBothSides)
+{
+    const ParamTexts texts;
+    UnitRecord edited = kFactoryRecord;
+    UnitRecord unit = kFactoryRecord;
+    edited[182] = 10;   // the track bar at its top
+    unit[182] = 11;     // beyond it: the page would show 10
+    edited[130] = 0;
+    unit[130] = 2;      // the page shows the first button for any byte
+    edited[92] = 0x06;
+    unit[92] = 0x46;    // a bit no switch stands for
+    const auto d = RecordComparison::compare(edited, unit, false, texts);
+    ASSERT_EQ(d.size(), 3u);
+    for (const auto& x : d) {
+        EXPECT_NE(x.shownA, x.shownB) << x.caption;
+        if (x.param->offset == 182) {
+            EXPECT_EQ(x.shownA, "10");
+            EXPECT_EQ(x.shownB, "11 (outside 2..10)");
+        }
+    }
+}
+
 TEST(ParamTexts, CaptionsAndPagesInEnglish)
 {
     const ParamTexts texts;

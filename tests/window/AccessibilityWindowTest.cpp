@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <fstream>
 #include <iterator>
@@ -403,9 +404,18 @@ TEST_F(AccessibleWindow, TransferShortcutsAreInTheTooltips)
         {"sbImport", KeyboardNavigation::importKey()},
         {"sbExport", KeyboardNavigation::exportKey()},
     };
-    for (const auto& [button, seq] : keys)
-        EXPECT_TRUE(control(button)->toolTip().contains(seq.toString(QKeySequence::NativeText))) << button;
-    EXPECT_EQ(control("sbSave")->toolTip(), QStringLiteral("Save, Device (Ctrl+Shift+Return)"));
+    for (const auto& [button, seq] : keys) {
+        QWidget* w = control(button);
+        // Shown when the pointer rests on the button, and read as its description.
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &help);
+        EXPECT_TRUE(QToolTip::text().contains(seq.toString(QKeySequence::NativeText))) << button;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description), QToolTip::text()) << button;
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(KeyboardNavigation::keyTip(control("sbSave")), QStringLiteral("Save, Device (Ctrl+Shift+Return)"));
+    // The hint a language file translates stays the button's own.
+    EXPECT_TRUE(control("sbSave")->toolTip().isEmpty());
     // No key a pilot presses out of habit writes to the unit.
     for (const QKeySequence& habit : {QKeySequence(QKeySequence::Save), QKeySequence(QKeySequence::SaveAs),
                                        QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Return)})
@@ -485,6 +495,7 @@ TEST_F(AccessibleWindow, IllustrativePicturesAreLeftOutOfTheTree)
         for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
     };
     walk(QAccessible::queryAccessibleInterface(window.get()));
+
     for (const char* picture : {"Image1", "ImageT", "Image9", "Image8", "Image11", "OrientFrontImg", "RotorRightImg",
                                 "swash3s120", "Image12", "ImageSwash", "Image6"})
         EXPECT_FALSE(reached.contains(control(picture))) << picture;

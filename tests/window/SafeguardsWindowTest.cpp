@@ -409,6 +409,25 @@ TEST_F(Safeguards, NothingIsKeptWhenTheEditsMatchTheUnit)
     EXPECT_TRUE(filesIn(backups(), "edits-").empty());
 }
 
+// A unit byte the page cannot show (travel 20: the track bar stops at 30) is named as the unit
+// holds it, marked, in the indicator's tooltip and in the save check, never as "30 -> 30".
+TEST_F(Safeguards, AValueThePageCannotShowIsNamedAsTheUnitHoldsIt)
+{
+    VirtualUnit unit(UnitType::Razo);
+    unit.setRecord(unitRecord(UnitType::Razo, 20));
+    unit.setRefusedOffset(110);
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+    EXPECT_EQ(control<QSlider>("TravelAil")->value(), 30);
+    auto* indicator = control("EqualDevice");
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->toolTip(), QStringLiteral("Control / Travel / Aileron: 20 (outside 30..125) \u2192 30"));
+
+    setTravelAil(77);
+    const QString text = saveAndWaitForTheCheck();
+    EXPECT_EQ(text, QStringLiteral("The unit did not take these values:\n"
+                                   "Travel / Aileron: sent 77, the unit holds 20 (outside 30..125)"));
+}
+
 struct TipCase {
     const char* name;
     const char* language;  // a language file beside the program, or none

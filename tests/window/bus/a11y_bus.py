@@ -58,12 +58,19 @@ def has(node, state):
 
 
 def focused():
-    # The deepest focused node: a container whose focus proxy has the focus says focused too.
+    # The deepest focused node that is shown: a container whose focus proxy has the focus says
+    # focused too, and Qt calls the chosen tab of a tab bar focused whether or not the bar is.
     found = None
     for n in nodes():
-        if has(n, pyatspi.STATE_FOCUSED) and n.getRole() != pyatspi.ROLE_FRAME:
+        if (has(n, pyatspi.STATE_FOCUSED) and has(n, pyatspi.STATE_SHOWING)
+                and n.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_PAGE_TAB)):
             found = n
     return found
+
+
+def all_focused():
+    return [describe(n) + ("" if has(n, pyatspi.STATE_SHOWING) else " (not showing)")
+            for n in nodes() if has(n, pyatspi.STATE_FOCUSED)]
 
 
 def wait_for(what, test, seconds=30):
@@ -95,7 +102,7 @@ for _ in range(12):
         load = f
         break
 if load is None:
-    fail("Tab never reached 'Load, Device' (last: %s)" % describe(focused()))
+    fail("Tab never reached 'Load, Device' (focused: %s)" % all_focused())
     print("\n".join(failures))
     sys.exit(1)
 key("space")
@@ -120,11 +127,15 @@ for index, page in enumerate(pages):
     kinds = {r for r, _ in reached}
     wanted = pyatspi.ROLE_RADIO_BUTTON if page in ("Mounting", "RAZO") else pyatspi.ROLE_SLIDER
     if wanted not in kinds:
-        fail("page %s: Tab reached no %s (reached %s)" % (page, wanted, reached))
+        fail("page %s: Tab reached no %s (reached %s)" % (page, wanted, [n for _, n in reached]))
     if page == "RAZO" and pyatspi.ROLE_SLIDER not in kinds:
         fail("page RAZO: Tab reached no slider")
     if (pyatspi.ROLE_PAGE_TAB_LIST, page) not in reached:
-        fail("page %s: the tabs did not name it (reached %s)" % (page, reached))
+        fail("page %s: the tabs did not name it (reached %s)" % (page, [n for _, n in reached]))
+    unnamed = [describe(n) for n in nodes()
+               if has(n, pyatspi.STATE_FOCUSABLE) and has(n, pyatspi.STATE_SHOWING) and not (n.name or "").strip()]
+    if unnamed:
+        fail("page %s: focusable controls without a name: %s" % (page, unnamed))
     print("page %s: %d stops, e.g. %s" % (page, len(reached), [n for _, n in reached[6:9]]), flush=True)
 
 # Every focusable control named; no two sliders share a name; Close and Minimise are buttons.

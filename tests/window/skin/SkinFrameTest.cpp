@@ -61,6 +61,8 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before any widget: Qt keeps the first interface it makes for a control.
+        AccessibleFactory::install();
         clearHotButton();
         window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         window->setObjectName(QStringLiteral("VOQ_GYVAR_CFG_APP"));
@@ -542,7 +544,6 @@ TEST_F(Fixture, AMouseClickOnAnImageButtonLeavesTheFocusWhereItWas)
 
 TEST_F(Fixture, ImageButtonsAreNamedPushButtonsAndPicturesAreGraphics)
 {
-    AccessibleFactory::install();
     image("ButtonCls")->setToolTip(QStringLiteral("Close"));
     QAccessibleInterface* cls = QAccessible::queryAccessibleInterface(image("ButtonCls"));
     ASSERT_NE(cls, nullptr);
