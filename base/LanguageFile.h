@@ -48,9 +48,10 @@ enum class CommonString : int {
     SaveNotChecked = 18,
     NoBackupWritten = 19,   // %1: the reason
     EditsKept = 20,         // %1: when, %2: the file (on a line of its own)
+    EditsNotKept = 21,      // %1: the reason
 };
 
-inline constexpr int kCommonStringCount = 20;
+inline constexpr int kCommonStringCount = 21;
 
 // Built-in English texts of the common strings, index 0 holding key "1".
 inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringTexts = {
@@ -68,6 +69,7 @@ inline constexpr std::array<std::string_view, kCommonStringCount> kCommonStringT
     "The save could not be checked: the unit sent no record.",
     "No backup was written: %1",
     "Edits not saved to the unit were kept on %1. Import loads them:\n%2",
+    "The edits not saved to the unit could not be kept: %1",
 };
 
 // The built-in text of common string `index` (1..kCommonStringCount); empty for any other index.

@@ -20,15 +20,12 @@
 #include "cli/CliPlatform.h"
 #include "cli/RecordReport.h"
 #include "cli/UnitLink.h"
-#include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "record/ParamTexts.h"
 #include "record/RecordLimits.h"
 #include "record/RecordComparison.h"
 #include "base/LanguageFile.h"
-#include "session/PortCandidates.h"
 #include "session/SaveVerifier.h"
-#include "link/SerialBackend.h"
 #include "link/SystemPorts.h"
 #include "sim/VirtualUnit.h"
 
@@ -117,13 +114,13 @@ struct Context {
     }
 };
 
+// With --port only the ports given, else GYVAR_PORTS and the system's serial ports.
 std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
 {
-    if (!given.empty()) return PortCandidates::compose(given, "", {});
-    const char* env = std::getenv("GYVAR_PORTS");
     std::vector<std::string> system;
-    for (const auto& info : SystemPorts::list()) system.push_back(info.device);
-    return PortCandidates::compose({}, env != nullptr ? env : "", system);
+    if (given.empty())
+        for (const auto& info : SystemPorts::list()) system.push_back(info.device);
+    return UnitSession::portsToTry(given, !given.empty(), std::move(system));
 }
 
 // One line per value the pages cannot show: where it is, the value in the file and what its
@@ -269,19 +266,14 @@ int CliApp::run(int argc, const char* const* argv)
             const SerialPortInfo info = SystemPorts::describe(device);
             std::string problem;
             std::string reason;
-            auto backend = makeSerialBackend();
-            // A device another program holds is not opened to find out, as the scan does not.
-            const std::string heldBy = SystemPorts::holder(device);
-            if (heldBy.empty() && backend->open(device)) {
-                backend->close();
-            } else {
-                const int e = heldBy.empty() ? backend->error() : EBUSY;
+            if (const auto trouble = UnitSession::tryOpen(device)) {
+                const int e = trouble->error;
                 if (e == EACCES) {
                     problem = "permission";
                     reason = "no permission";
                 } else if (e == EBUSY) {
                     problem = "busy";
-                    const std::string holder = SystemPorts::holder(device);
+                    const std::string& holder = trouble->holder;
                     reason = "in use" + (holder.empty() ? std::string() : " by " + holder);
                 } else if (e == ENOENT) {
                     problem = "missing";
@@ -382,7 +374,7 @@ int CliApp::run(int argc, const char* const* argv)
         Loaded l;
         int code = kOk;
         if (!load(inFile, l, code)) return code;
-        const bool razo = l.fromUnit ? l.record[kUnitTypeOffset] == 4 : RecordComparison::looksRazo(l.record);
+        const bool razo = l.fromUnit ? isRazoUnit(l.record) : RecordComparison::looksRazo(l.record);
         if (json) out_ << RecordReport::showJson(l.record, razo, texts).dump(2) << "\n";
         else out_ << RecordReport::showText(l.record, razo, texts);
         return kOk;
@@ -430,7 +422,7 @@ int CliApp::run(int argc, const char* const* argv)
 
         // The unit's settings as they were, before anything is sent. A backup that cannot be
         // written does not stop the save.
-        const BackupResult backup = BackupStore().keep(before, razo);
+        const BackupResult backup = link->session().backUpBeforeSave(razo);
         if (backup.status == BackupResult::Status::Failed)
             err_ << "gyvar-cli: no backup was written: " << backup.reason << "\n";
         else if (backup.status == BackupResult::Status::Written)
@@ -443,7 +435,7 @@ int CliApp::run(int argc, const char* const* argv)
             err_ << "Saved.\n";
             return kOk;
         }
-        const SaveCheck check = SaveVerifier::verify(link->reader(), recordsAfter, sent, razo, texts);
+        const SaveCheck check = link->session().waitForAnswerToSave(recordsAfter, sent, razo, texts);
         switch (check.status) {
         case SaveCheck::Status::Verified: err_ << "Saved and verified.\n"; return kOk;
         case SaveCheck::Status::NoRecord:

@@ -4,10 +4,6 @@
 #include <system_error>
 
 #include "base/LanguageFile.h"
-#include "link/CableScan.h"
-#include "link/LinkSetup.h"
-#include "link/PortNumbers.h"
-#include "link/SystemPorts.h"
 
 namespace gyvar {
 
@@ -24,84 +20,51 @@ std::string replaceArg(std::string text, const std::string& arg1, const std::str
 
 } // namespace
 
-UnitLink::UnitLink(const LanguageFile& language)
-    : language_(language), reader_(std::make_unique<ReceiveThread>(port_, nullptr))
-{
-}
+UnitLink::UnitLink(const LanguageFile& language) : language_(language) {}
 
-UnitLink::~UnitLink()
+std::string UnitLink::troubleText(const PortTrouble& t, const LanguageFile& language)
 {
-    // The thread reads the port: it goes first.
-    reader_.reset();
+    if (t.error == EACCES) return replaceArg(language.commonString(CommonString::PortNoPermission), t.device);
+    if (t.error == EBUSY)
+        return replaceArg(language.commonString(CommonString::PortInUse), t.device,
+                          t.holder.empty() ? std::string() : " (" + t.holder + ")");
+    if (t.error != 0) return t.device + ": " + std::generic_category().message(t.error) + ".";
+    return t.device + ": " + t.message;
 }
 
 LinkFailure UnitLink::connect(const std::vector<std::string>& devices, int readTimeoutMs)
 {
-    const PortNumbers ports(devices);
     // No window to keep alive and no bar to watch: no hooks, no pause between ports.
     ScanSettings settings;
     settings.readTimeoutMs = readTimeoutMs;
     settings.pause = std::chrono::milliseconds(0);
-    const ScanResult scan = CableScan({}).run(ports, settings);
-    if (!scan.found()) {
-        std::string why;  // about the first port that could not be used
-        if (!scan.failures.empty()) {
-            const ProbeResult& r = scan.failures.front();
-            if (r.error == EACCES) {
-                why = replaceArg(language_.commonString(CommonString::PortNoPermission), r.device);
-            } else if (r.error == EBUSY) {
-                const std::string holder = SystemPorts::holder(r.device);
-                why = replaceArg(language_.commonString(CommonString::PortInUse), r.device,
-                                 holder.empty() ? std::string() : " (" + holder + ")");
-            } else if (r.error != 0) {
-                why = r.device + ": " + std::generic_category().message(r.error) + ".";
-            } else {
-                why = r.device + ": " + r.message;
-            }
-        }
+    const FindResult found = session_.find(devices, {}, settings);
+    if (!found.found) {
         std::string text = language_.commonString(CommonString::LinkLineNotFound);
-        if (ports.count() == 0) text += " No serial port to try.";
-        if (!why.empty()) text += " " + why;
+        if (found.portCount == 0) text += " No serial port to try.";
+        // About the first port that could not be used.
+        if (found.firstFailure) text += " " + troubleText(*found.firstFailure, language_);
         return {true, text};
     }
-    device_ = scan.device;
-    try {
-        reader_->setPaused(true);
-        if (!LinkSetup::open(port_, scan.port, scan.device, readTimeoutMs))
-            return {true, device_ + ": the cable was pulled."};
-        reader_->setPaused(false);
-    } catch (const std::exception& e) {
-        return {true, device_ + ": " + e.what()};
-    }
-    UnitRecord first{};
-    if (!reader_->waitForRecord(0, kFirstRecordWait, first)) {
-        if (port_.isLost()) return {true, device_ + ": the cable was pulled."};
+    device_ = found.device;
+    if (!found.setUpError.empty()) return {true, device_ + ": " + found.setUpError};
+    if (found.openCommandCut) return {true, device_ + ": the cable was pulled."};
+    LinkSnapshot first;
+    if (!session_.waitForFirstRecord(kFirstRecordWait, first)) {
+        if (session_.isLost()) return {true, device_ + ": the cable was pulled."};
         return {true, device_ + ": the unit answered but sent no configuration within " +
                           std::to_string(kFirstRecordWait.count() / 1000) + " s."};
     }
     return {};
 }
 
-UnitRecord UnitLink::record() const { return reader_->deviceRecord(); }
-
 LinkFailure UnitLink::save(const UnitRecord& edit, bool razoMode, const TransferSettings& settings,
                            std::uint64_t& recordsAfter)
 {
-    TransferHooks hooks;
-    hooks.pause = [this] { reader_->setPaused(true); };
-    hooks.resume = [this, &recordsAfter] {
-        recordsAfter = reader_->recordCount();
-        reader_->clearNotified();
-        reader_->setPaused(false);
-    };
-    TransferResult result = TransferResult::Done;
-    try {
-        ConfigTransfer transfer(port_, hooks);
-        result = transfer.run(ConfigTransfer::pairList(edit, razoMode), settings);
-    } catch (const std::exception& e) {
-        return {true, device_ + ": " + e.what()};
-    }
-    switch (result) {
+    const SaveOutcome saved = session_.save(edit, razoMode, settings, {});
+    recordsAfter = saved.recordsBefore;
+    if (!saved.error.empty()) return {true, device_ + ": " + saved.error};
+    switch (saved.result) {
     case TransferResult::Done: return {};
     case TransferResult::CableRemoved: return {true, device_ + ": the cable was pulled during the save."};
     case TransferResult::NoAnswer:

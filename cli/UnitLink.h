@@ -1,18 +1,17 @@
 #pragma once
-// gyvar-cli's link to the unit: the scan over the candidate ports (probe 0xFA 0x44, answer 0x2D),
-// the link port set up as the window sets it up, the receive thread, and the window's paced save.
-// Every wait is bounded; every failure comes back as a result with one line for the pilot.
+// gyvar-cli's side of the session with the unit: it drives the unit through UnitSession (the scan,
+// the link port's set-up, the first record, the paced save and its check) and words in one line
+// what the session reports. Every wait is bounded.
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "record/UnitRecord.h"
-#include "link/SerialPort.h"
 #include "link/ConfigTransfer.h"
-#include "link/ReceiveThread.h"
+#include "record/UnitRecord.h"
+#include "record/UnitType.h"
+#include "session/UnitSession.h"
 
 namespace gyvar {
 
@@ -29,7 +28,6 @@ public:
     static constexpr std::chrono::milliseconds kFirstRecordWait{3000};
 
     explicit UnitLink(const LanguageFile& language);
-    ~UnitLink();
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
 
@@ -38,19 +36,21 @@ public:
     LinkFailure connect(const std::vector<std::string>& devices, int readTimeoutMs);
     const std::string& device() const { return device_; }
     // The last complete record (after Connect: the first one).
-    UnitRecord record() const;
-    bool razoMode() const { return record()[kUnitTypeOffset] == 4; }
+    UnitRecord record() const { return session_.snapshot().record; }
+    bool razoMode() const { return isRazoUnit(record()); }
 
     // The window's save of `edit` over the list in force; `recordsAfter` receives the receive
     // thread's record count at the moment it resumes, for the verification.
     LinkFailure save(const UnitRecord& edit, bool razoMode, const TransferSettings& settings,
                      std::uint64_t& recordsAfter);
-    const ReceiveThread& reader() const { return *reader_; }
+    UnitSession& session() { return session_; }
+
+    // One line about a port that could not be used, as the pilot reads it.
+    static std::string troubleText(const PortTrouble& t, const LanguageFile& language);
 
 private:
     const LanguageFile& language_;
-    SerialPort port_;
-    std::unique_ptr<ReceiveThread> reader_;
+    UnitSession session_;
     std::string device_;
 };
 

@@ -14,7 +14,7 @@ constexpr int kReadBlock = 512;
 constexpr auto kClosedRecheck = std::chrono::milliseconds(200);
 } // namespace
 
-ReceiveThread::ReceiveThread(SerialPort& port, std::function<void()> tick)
+ReceiveThread::ReceiveThread(SerialPort& port, Tick tick)
     : port_(port), tick_(std::move(tick)), thread_([this] { run(); })
 {
 }
@@ -60,6 +60,20 @@ UnitRecord ReceiveThread::deviceRecord() const
 {
     const std::lock_guard lock(dataMutex_);
     return deviceRecord_;
+}
+
+LinkSnapshot ReceiveThread::snapshot() const
+{
+    LinkSnapshot s;
+    {
+        const std::lock_guard lock(dataMutex_);
+        s.record = deviceRecord_;
+        s.records = records_;
+        s.streams = streams_.load();
+    }
+    s.state = linkState_.load();
+    s.status = statusText();
+    return s;
 }
 
 std::uint64_t ReceiveThread::recordCount() const
@@ -128,6 +142,7 @@ void ReceiveThread::restUntil(Clock::time_point until)
 
 void ReceiveThread::streamBroken()
 {
+    streamBroke_ = true;
     linkState_ = LinkState::NoDevice;
     const std::lock_guard lock(mutex_);
     status_ = kNoStatus;
@@ -192,14 +207,19 @@ bool ReceiveThread::handleByte(std::uint8_t b)
     if (b != 0 && linkState_ != LinkState::Connected) linkState_ = LinkState::Connecting;
     if (step.record) {
         {
+            // The stream is counted with its record, so a snapshot never holds one without the other.
             const std::lock_guard lock(dataMutex_);
+            if (streamBroke_) {
+                streamBroke_ = false;
+                streams_.fetch_add(1);
+            }
             deviceRecord_ = decoder_.record();
             ++records_;
         }
         recordCv_.notify_all();
         linkState_ = LinkState::Connected;
         // Marked before the tick runs, so that a clearNotified() during the tick is not lost.
-        if (!notified_.exchange(true) && tick_) tick_();
+        if (!notified_.exchange(true) && tick_) tick_(snapshot());
     } else if (step.zeroRun) {
         streamBroken();
         return !keepAlive();

@@ -36,6 +36,16 @@
 
 namespace gyvar {
 
+// What the receive thread knows at one moment, taken in one piece: the link state, the unit's last
+// record and how many records and streams came so far, the status text.
+struct LinkSnapshot {
+    LinkState state = LinkState::NoAdapter;
+    UnitRecord record{};
+    std::uint64_t records = 0;
+    std::uint64_t streams = 0;
+    std::string status;
+};
+
 class ReceiveThread {
 public:
     static constexpr const char* kNoStatus = "--------";
@@ -43,8 +53,9 @@ public:
     static constexpr std::uint8_t kKeepAliveByte = 0xF8;
     static constexpr std::chrono::milliseconds kBatchRest{50};
 
-    // Starts the thread, paused.
-    ReceiveThread(SerialPort& port, std::function<void()> tick);
+    // Starts the thread, paused. The tick gets the snapshot at the record that runs it.
+    using Tick = std::function<void(const LinkSnapshot&)>;
+    ReceiveThread(SerialPort& port, Tick tick);
     ~ReceiveThread();
     ReceiveThread(const ReceiveThread&) = delete;
     ReceiveThread& operator=(const ReceiveThread&) = delete;
@@ -56,9 +67,15 @@ public:
     std::string statusText() const;
     // A copy of the last complete record (all zero before the first).
     UnitRecord deviceRecord() const;
+    // Everything at once; the record and its counts always belong together.
+    LinkSnapshot snapshot() const;
 
     // Complete records decoded so far.
     std::uint64_t recordCount() const;
+    // Streams begun so far: the first complete record after the start of the thread, or after the
+    // stream broke (a time-out, a removal, a run of zeros), begins one. A unit put on the cable in
+    // place of another shows as a new stream.
+    std::uint64_t streamCount() const { return streams_.load(); }
     // Waits up to `timeout` until more than `seen` records have been decoded; the newest one goes
     // into `out`. False when none came in time.
     bool waitForRecord(std::uint64_t seen, std::chrono::milliseconds timeout, UnitRecord& out) const;
@@ -82,7 +99,7 @@ private:
     void streamBroken();
 
     SerialPort& port_;
-    std::function<void()> tick_;
+    Tick tick_;
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -95,6 +112,8 @@ private:
     std::atomic<LinkState> linkState_{LinkState::NoAdapter};
     std::atomic<bool> notified_{false};
     std::atomic<std::uint64_t> keepAlives_{0};
+    std::atomic<std::uint64_t> streams_{0};
+    bool streamBroke_ = true;  // the thread's own: no record since the stream last broke
     std::string status_ = kNoStatus;
 
     mutable std::mutex dataMutex_;

@@ -1,5 +1,7 @@
 #include "record/RecordComparison.h"
 
+#include "record/UnitType.h"
+
 namespace gyvar {
 
 std::vector<ParamDifference> RecordComparison::compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
@@ -17,7 +19,7 @@ std::vector<ParamDifference> RecordComparison::compare(const UnitRecord& a, cons
 
 bool RecordComparison::looksRazo(const UnitRecord& record)
 {
-    if (record[kUnitTypeOffset] == 4) return true;
+    if (isRazoUnit(record)) return true;
     for (const auto& p : kParams)
         if (p.razoOnly && record[p.offset] != 0) return true;
     return false;

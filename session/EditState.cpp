@@ -44,11 +44,12 @@ void EditState::noteSent(const UnitRecord& sent, std::uint64_t recordsBefore)
 {
     lastSent_ = sent;
     sentBeforeRecord_ = recordsBefore;
+    sentStands_ = true;
 }
 
 UnitRecord EditState::unitHolds(const UnitRecord& unit, std::uint64_t records) const
 {
-    if (lastSent_ && records <= sentBeforeRecord_) return *lastSent_;
+    if (lastSent_ && sentStands_ && records <= sentBeforeRecord_) return *lastSent_;
     return unit;
 }
 

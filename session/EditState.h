@@ -44,9 +44,12 @@ public:
     // A save of `sent` ended; `recordsBefore` is the unit's record count taken before the unit
     // streamed again, so the next record counted is the unit's answer to it.
     void noteSent(const UnitRecord& sent, std::uint64_t recordsBefore);
+    // The unit's answer to the last save will not come (it fell silent, the cable went): what it
+    // holds is unknown, and its last record is the safe guess.
+    void sentUnconfirmed() { sentStands_ = false; }
     const std::optional<UnitRecord>& lastSent() const { return lastSent_; }
     // What the unit holds as far as is known: its last record `unit` (of `records` so far), unless
-    // none came since the last save: then what that save sent.
+    // none came since the last save while its answer may still come: then what that save sent.
     UnitRecord unitHolds(const UnitRecord& unit, std::uint64_t records) const;
     // True when the edits hold values the unit does not, over the list in force: edits worth
     // keeping when the program ends.
@@ -59,6 +62,7 @@ private:
     EditHistory history_;
     std::optional<UnitRecord> lastSent_;
     std::uint64_t sentBeforeRecord_ = 0;
+    bool sentStands_ = false;
 };
 
 } // namespace gyvar

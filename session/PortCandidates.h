@@ -8,14 +8,15 @@
 
 namespace gyvar {
 
-class PortCandidates {
-public:
-    // `firstPorts`, then the colon-separated `environment`, then `systemPorts` ordered with
-    // ttyUSB*/ttyACM* first and the rest by name (numbers counted as numbers); empty entries and
-    // repeats (the same file under two names included) dropped; 31 at most.
-    static std::vector<std::string> compose(const std::vector<std::string>& firstPorts,
-                                            const std::string& environment,
-                                            std::vector<std::string> systemPorts);
-};
+namespace PortCandidates {
+
+// `firstPorts`, then the colon-separated `environment`, then `systemPorts` ordered with
+// ttyUSB*/ttyACM* first and the rest by name (numbers counted as numbers); empty entries and
+// repeats (the same file under two names included) dropped; 31 at most.
+std::vector<std::string> compose(const std::vector<std::string>& firstPorts,
+                                        const std::string& environment,
+                                        std::vector<std::string> systemPorts);
+
+} // namespace PortCandidates
 
 } // namespace gyvar

@@ -1,17 +1,9 @@
 #include "session/PortList.h"
 
-#include <cstdlib>
-
-#include "session/PortCandidates.h"
+#include "session/UnitSession.h"
 #include "link/SystemPorts.h"
 
 namespace gyvar {
-
-std::vector<std::string> PortList::compose(const std::vector<std::string>& firstPorts, const std::string& environment,
-                                           std::vector<std::string> systemPorts)
-{
-    return PortCandidates::compose(firstPorts, environment, std::move(systemPorts));
-}
 
 std::vector<std::string> PortList::listSystemPorts()
 {
@@ -25,9 +17,8 @@ std::vector<std::string> PortList::listSystemPorts()
 
 PortNumbers PortList::forScan(const std::vector<std::string>& firstPorts, bool systemPorts)
 {
-    const char* env = std::getenv("GYVAR_PORTS");
     return PortNumbers(
-        compose(firstPorts, env != nullptr ? env : "", systemPorts ? listSystemPorts() : std::vector<std::string>{}));
+        UnitSession::portsToTry(firstPorts, false, systemPorts ? listSystemPorts() : std::vector<std::string>{}));
 }
 
 } // namespace gyvar

@@ -11,22 +11,18 @@
 
 namespace gyvar {
 
-class PortList {
-public:
-    // The numbers for a scan starting now. Without `systemPorts` only the named devices are tried
-    // (tests, and pilots who name their cable).
-    static PortNumbers forScan(const std::vector<std::string>& firstPorts, bool systemPorts = true);
+namespace PortList {
 
-    // The pure rule behind forScan: `firstPorts`, then the colon-separated `environment`, then
-    // `systemPorts` ordered with ttyUSB*/ttyACM* first and the rest by name (numbers counted as
-    // numbers); empty entries and repeats (the same file under two names included) dropped; 31 at most.
-    static std::vector<std::string> compose(const std::vector<std::string>& firstPorts,
-                                            const std::string& environment,
-                                            std::vector<std::string> systemPorts);
+// The numbers for a scan starting now. Without `systemPorts` only the named devices are tried
+// (tests, and pilots who name their cable).
+PortNumbers forScan(const std::vector<std::string>& firstPorts, bool systemPorts = true);
 
-    // The numbered ports where the system has them (COM1..COM31), else the serial devices as
-    // SystemPorts lists them (device paths).
-    static std::vector<std::string> listSystemPorts();
-};
+// The rule behind it is PortCandidates::compose, with GYVAR_PORTS read by UnitSession::portsToTry.
+
+// The numbered ports where the system has them (COM1..COM31), else the serial devices as
+// SystemPorts lists them (device paths).
+std::vector<std::string> listSystemPorts();
+
+} // namespace PortList
 
 } // namespace gyvar

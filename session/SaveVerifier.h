@@ -23,19 +23,20 @@ struct SaveCheck {
     std::vector<ParamDifference> differences;
 };
 
-class SaveVerifier {
-public:
-    // A record lasts 267 ms on the line; the unit starts again right after the save's end bytes.
-    static constexpr std::chrono::milliseconds kWait{3000};
+namespace SaveVerifier {
 
-    // Waits (at most `wait`) for a record completed after `recordsBefore` and compares it with
-    // `sent`. Take `recordsBefore` from recordCount() while the thread is still paused after the
-    // save (in the transfer's resume hook, just before resuming), so that no record from before the
-    // save can count.
-    static SaveCheck verify(const ReceiveThread& reader, std::uint64_t recordsBefore, const UnitRecord& sent,
-                            bool razoMode, const ParamTexts& texts, std::chrono::milliseconds wait = kWait);
-    // The comparison alone, for a caller that has the record already.
-    static SaveCheck check(const UnitRecord& sent, const UnitRecord& unit, bool razoMode, const ParamTexts& texts);
-};
+// A record lasts 267 ms on the line; the unit starts again right after the save's end bytes.
+inline constexpr std::chrono::milliseconds kWait{3000};
+
+// Waits (at most `wait`) for a record completed after `recordsBefore` and compares it with
+// `sent`. Take `recordsBefore` from recordCount() while the thread is still paused after the
+// save (in the transfer's resume hook, just before resuming), so that no record from before the
+// save can count.
+SaveCheck verify(const ReceiveThread& reader, std::uint64_t recordsBefore, const UnitRecord& sent,
+                        bool razoMode, const ParamTexts& texts, std::chrono::milliseconds wait = kWait);
+// The comparison alone, for a caller that has the record already.
+SaveCheck check(const UnitRecord& sent, const UnitRecord& unit, bool razoMode, const ParamTexts& texts);
+
+} // namespace SaveVerifier
 
 } // namespace gyvar

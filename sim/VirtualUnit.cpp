@@ -129,6 +129,22 @@ void VirtualUnit::setSilentAfterSave(bool on)
     silentAfterSave_ = on;
 }
 
+void VirtualUnit::setOnCable(bool on)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        offCable_ = !on;
+        state_ = State::Stopped;
+        flooding_ = false;
+        silenced_ = false;
+        out_.clear();
+        recordBytesLeft_ = 0;
+        answerLeft_ = 0;
+        frame_.clear();
+    }
+    wake();
+}
+
 void VirtualUnit::setSlowAnswer(std::chrono::milliseconds gap, std::chrono::milliseconds inputDelay)
 {
     {
@@ -342,7 +358,7 @@ void VirtualUnit::handle(std::uint8_t b)
 
 void VirtualUnit::sendDue()
 {
-    const bool filler = flooding_ || (chatter_ && state_ == State::Stopped);
+    const bool filler = !offCable_ && (flooding_ || (chatter_ && state_ == State::Stopped));
     if (out_.empty() && state_ == State::Streaming) queueRecord();
     if (out_.empty() && filler) out_.insert(out_.end(), 64, kFiller);
 }
@@ -404,7 +420,7 @@ void VirtualUnit::run()
         if (stop_ || unplug_) return;
         for (ssize_t i = 0; i < got; ++i) {
             received_.push_back(in[i]);
-            handle(in[i]);
+            if (!offCable_) handle(in[i]);
         }
         const auto now = Clock::now();
         if (state_ == State::Frame && now - frameSeen_ > kFrameGap) finishFrame(false);

@@ -61,6 +61,10 @@ public:
     // After a save the unit sends nothing more and ignores keep-alives, as a unit that hangs while
     // it stores its values would; off at start.
     void setSilentAfterSave(bool on);
+    // The unit is taken off the cable (false): it stops at once, sends nothing and hears nothing,
+    // while the cable stays. Put back (true), it waits for a keep-alive or the open command to
+    // stream again, as a unit just connected to a cable that is already open does. On at start.
+    void setOnCable(bool on);
     // A slow unit: it answers the probe in pieces of kAnswerPiece bytes, `gap` apart (whatever it
     // sends after the answer waits behind it), and takes the program's bytes only once they have
     // lain on the line for `inputDelay`. Both zero at start.
@@ -121,6 +125,7 @@ private:
     std::chrono::steady_clock::time_point answerNext_{};
     std::chrono::steady_clock::time_point inputSeen_{};  // when unread input was first noticed
     bool silenced_ = false;
+    bool offCable_ = false;
     State state_ = State::Idle;
     State beforeCommand_ = State::Idle;
     std::deque<std::uint8_t> out_;

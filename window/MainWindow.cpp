@@ -5,15 +5,9 @@
 #include <QFileDialog>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
-#include <QScreen>
-#include <QShortcut>
-#include <QSlider>
-#include <QTabBar>
-#include <QThread>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
-#include <cerrno>
 #include <cstdio>
 #include <chrono>
 #include <future>
@@ -26,21 +20,20 @@
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
 #include "window/EditingRules.h"
-#include "record/KeptEdits.h"
-#include "record/ParamTexts.h"
-#include "record/RecordComparison.h"
 #include "record/RecordLimits.h"
 #include "window/RecordBinding.h"
 #include "window/FileDialogTexts.h"
+#include "window/FormLook.h"
+#include "window/IndicatorTip.h"
+#include "window/SaveCheckView.h"
+#include "window/UndoKeys.h"
 #include "window/LanguageApplier.h"
 #include "base/LanguageFile.h"
 #include "link/CableScan.h"
-#include "link/ConfigTransfer.h"
-#include "link/LinkSetup.h"
 #include "session/PortList.h"
-#include "session/SaveVerifier.h"
+#include "session/UnitSession.h"
+#include "record/UnitType.h"
 #include "link/ReceiveThread.h"
-#include "link/SystemPorts.h"
 #include "window/skin/SkinFrame.h"
 #include "window/skin/ImageControl.h"
 #include "window/MessagePopup.h"
@@ -71,34 +64,10 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     AccessibleFactory::install();
     // The window and its controls.
     ui_->setupUi(this);
-    // The pages' tabs are a row of buttons, the chosen one pressed in, with no tab frame around
-    // the pages.
-    ui_->Configs->setDocumentMode(true);
-    ui_->Configs->tabBar()->setDrawBase(false);
-    // Without the frame nothing paints the pages' ground, and the about panel beneath would show
-    // through: the page control paints it itself.
-    ui_->Configs->setAutoFillBackground(true);
-    ui_->Configs->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: #dfeefb; color: black; border: 1px solid; padding: 3px 12px;"
-        " margin: 2px 3px 2px 0; border-color: #ffffff #7a8aa8 #7a8aa8 #ffffff; }"
-        "QTabBar::tab:hover { background: #eef6fd; }"
-        "QTabBar::tab:selected { background: #c4d6f0; border-color: #7a8aa8 #ffffff #ffffff #7a8aa8; }"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(784, 576);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    // The two file dialogs as named components, so a language file can retitle them.
-    saveDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Save, QStringLiteral("SaveDialog1"), this);
-    saveDialog_->setTitle(QStringLiteral("Save config to file"));
-    saveDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
-    saveDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
-    saveDialog_->setFileName(QStringLiteral("myconfig"));
-    saveDialog_->setConfirmOverwrite(true);
-    openDialog_ = new FileDialogTexts(FileDialogTexts::Kind::Open, QStringLiteral("OpenDialog1"), this);
-    openDialog_->setTitle(QStringLiteral("Load config from file"));
-    openDialog_->setFilter(QStringLiteral("Config file (*.cfg)|*.cfg"));
-    openDialog_->setDefaultSuffix(QStringLiteral(".cfg"));
-    openDialog_->setMustExist(true);
+    FormLook::styleTabs(*ui_->Configs);
+    FormLook::frameWindow(*this);
+    saveDialog_ = FormLook::makeSaveDialog(this);
+    openDialog_ = FormLook::makeOpenDialog(this);
 
     // The settings file: beside the program, else the pilot's own, else the system's.
     settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
@@ -116,7 +85,7 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
 
     // The link port stays closed until a scan finds the cable; the receive thread starts paused.
-    receiveThread_ = std::make_unique<ReceiveThread>(port_, [this] { tickFromReceiveThread(); });
+    session_ = std::make_unique<UnitSession>([this](const LinkSnapshot& s) { tickFromReceiveThread(s); });
 
     // The status bar's words for each link state, in the language just read (one reading).
     const LanguageFile::Batch statusTextsBatch(*language_);
@@ -168,7 +137,7 @@ MainWindow::~MainWindow()
     // The receive thread may be waiting for a tick on this thread: let it give up before it is
     // joined.
     activity_.requestClose();
-    receiveThread_.reset();
+    session_.reset();
 }
 
 void MainWindow::setUpControls()
@@ -196,28 +165,21 @@ void MainWindow::setUpControls()
 
 void MainWindow::setUpUndo()
 {
-    const QList<QSlider*> all = findChildren<QSlider*>();
-    sliders_.assign(all.begin(), all.end());
-    // Application-wide: right after Load or Import the message popup is the active window, and
-    // the keys must still reach the pages. A file dialog keeps them away (undoAllowed).
-    const auto add = [this](QKeySequence keys, void (MainWindow::*step)()) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, this, step);
-    };
-    add(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redoEdit);
-    add(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redoEdit);
+    // A file dialog keeps the keys away (undoAllowed).
+    undoKeys_ = new UndoKeys(this, [this](bool back) { stepThroughHistory(back); });
 }
 
 void MainWindow::setUpSafeguards()
 {
-    equalDeviceHint_ = ui_->EqualDevice->toolTip();
-    saveCheckTimer_ = new QTimer(this);
-    saveCheckTimer_->setObjectName(QStringLiteral("SaveCheckTimer"));
-    // Often enough that the popup follows the record at once; the record itself takes 267 ms.
-    saveCheckTimer_->setInterval(20);
-    connect(saveCheckTimer_, &QTimer::timeout, this, &MainWindow::onSaveCheckTick);
+    differenceTip_ = std::make_unique<IndicatorTip>(ui_->EqualDevice);
+    SaveCheckView::Hooks hooks;
+    hooks.closing = [this] { return activity_.isClosing(); };
+    hooks.answerLost = [this] { unitAnswerLost(); };
+    hooks.show = [this](const QString& text, bool stays) {
+        if (stays) showError(text, ui_->sbSave);
+        else showMessage(text, ui_->sbSave, 3000);
+    };
+    saveCheck_ = new SaveCheckView(*session_, *language_, std::move(hooks), this);
 }
 
 void MainWindow::setMessagePopup(MessagePopup* box)
@@ -263,7 +225,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    stopSaveCheck();
+    saveCheck_->stop();
     keepUnsavedEdits();
     QWidget::closeEvent(e);
 }
@@ -288,11 +250,11 @@ void MainWindow::showError(const QString& text, QWidget* at)
     showMessage(text, at, -1);
 }
 
-QString MainWindow::refusedPortHint(const ProbeResult& r) const
+QString MainWindow::refusedPortHint(const PortTrouble& r) const
 {
     const QString device = QString::fromStdString(r.device);
     if (r.error == EACCES) return commonText(CommonString::PortNoPermission).arg(device);
-    const std::string holder = SystemPorts::holder(r.device);
+    const std::string& holder = r.holder;
     return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
 }
 
@@ -365,10 +327,11 @@ void MainWindow::onIdle()
 
 void MainWindow::updateButtons()
 {
-    const bool connected = receiveThread_->linkState() == LinkState::Connected;
-    // Read without the lock: the receive thread swaps deviceRecord in whole, and the edited record
-    // is only written on this thread.
-    const UnitRecord device = receiveThread_->deviceRecord();
+    // The unit's side in one piece; the edited record is read without the lock, as it is only
+    // written on this thread.
+    const LinkSnapshot link = session_->snapshot();
+    const bool connected = link.state == LinkState::Connected;
+    const UnitRecord& device = link.record;
     const bool differs = recordsDiffer(edits_.edit(), device, razoMode_);
     const bool free = connected && !isBusy();
     setEnabledIfChanged(ui_->sbReset, free);
@@ -378,30 +341,7 @@ void MainWindow::updateButtons()
     setEnabledIfChanged(ui_->sbExport, free && !edits_.awaitingLoad());
     const bool unsaved = connected && differs && !edits_.awaitingLoad();
     setVisibleIfChanged(ui_->EqualDevice, unsaved);
-    updateDifferenceTip(unsaved, device);
-}
-
-void MainWindow::updateDifferenceTip(bool shown, const UnitRecord& device)
-{
-    if (!shown) {
-        if (tipFor_.valid) {
-            tipFor_.valid = false;
-            ui_->EqualDevice->setToolTip(equalDeviceHint_);
-        }
-        return;
-    }
-    // The idle pass runs often; the list is made again only when a record changed.
-    const UnitRecord& edit = edits_.edit();
-    if (tipFor_.valid && tipFor_.edit == edit && tipFor_.device == device && tipFor_.razoMode == razoMode_) return;
-    tipFor_ = {true, edit, device, razoMode_};
-    const ParamTexts texts(language_.get());
-    QStringList lines;
-    if (!equalDeviceHint_.isEmpty()) lines << equalDeviceHint_;
-    for (const ParamDifference& d : RecordComparison::compare(device, edit, razoMode_, texts))
-        lines << QStringLiteral("%1 / %2: %3 \u2192 %4")
-                     .arg(QString::fromStdString(d.page), QString::fromStdString(d.caption),
-                          QString::fromStdString(d.shownA), QString::fromStdString(d.shownB));
-    ui_->EqualDevice->setToolTip(lines.join(QLatin1Char('\n')));
+    differenceTip_->update(unsaved, edits_.edit(), device, razoMode_, language_.get());
 }
 
 void MainWindow::slideInPages()
@@ -421,7 +361,7 @@ void MainWindow::slideInPages()
 
 // ---- Link ---------------------------------------------------------------------------------------
 
-void MainWindow::tickFromReceiveThread()
+void MainWindow::tickFromReceiveThread(const LinkSnapshot& snapshot)
 {
     // Runs on the receive thread: the tick runs on the window thread and the receive thread waits
     // for it, unless the window is going away.
@@ -429,8 +369,8 @@ void MainWindow::tickFromReceiveThread()
     std::future<void> finished = done->get_future();
     QMetaObject::invokeMethod(
         this,
-        [this, done] {
-            onLinkTick();
+        [this, done, snapshot] {
+            showLink(snapshot);
             done->set_value();
         },
         Qt::QueuedConnection);
@@ -438,31 +378,35 @@ void MainWindow::tickFromReceiveThread()
         if (activity_.isClosing()) return;
 }
 
-void MainWindow::onLinkTick()
+void MainWindow::onLinkTick() { showLink(session_->snapshot()); }
+
+void MainWindow::showLink(const LinkSnapshot& link)
 {
-    if (port_.isLost()) {
+    if (session_->isLost()) {
         // The window may delete itself on closing; a tick that runs inside a save, a scan, the
         // slide-in or a file dialog (all of which pump messages) would delete it under them. The
         // first tick after they end closes it.
         if (!activity_.isAnyRunning() && !QApplication::activeModalWidget()) close();
         return;
     }
-    const LinkState state = receiveThread_->linkState();
+    const LinkState state = link.state;
     if (state == LinkState::Connected) {
         setTextIfChanged(ui_->StatusBarText1, statusText(state));
-        const std::uint8_t type = receiveThread_->deviceRecord()[kUnitTypeOffset];
-        setTextIfChanged(ui_->Type, QString::fromLatin1(unitTypeText(type).data(), static_cast<qsizetype>(unitTypeText(type).size())));
+        const std::string_view type = unitTypeText(link.record[kUnitTypeOffset]);
+        setTextIfChanged(ui_->Type, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
         setVisibleIfChanged(ui_->Type, true);
-        razoMode_ = type == 4;
+        razoMode_ = isRazoUnit(link.record);
         const int razoTab = ui_->Configs->indexOf(ui_->TabSheet6);
         if (ui_->Configs->isTabVisible(razoTab) != razoMode_) ui_->Configs->setTabVisible(razoTab, razoMode_);
         unitRecordSeen_ = true;
-        if (!unitBackedUp_) backUpUnit();
+        // Each unit put on the cable is kept at its first record; a failure is told with the next
+        // save, which tries again.
+        (void)session_->backUpNewUnit(link, razoMode_, saveCheck_->isActive());
     } else {
         setTextIfChanged(ui_->StatusBarText1, statusText(state));
         setVisibleIfChanged(ui_->Type, false);
     }
-    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(receiveThread_->statusText()));
+    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(link.status));
     updateButtons();
 }
 
@@ -488,44 +432,26 @@ void MainWindow::scanForCable()
     ScanSettings scanSettings;
     scanSettings.readTimeoutMs = settings_->readTimeoutMs();
     // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
-    const ScanResult result =
-        CableScan(hooks).run(PortList::forScan(options_.firstPorts, options_.systemPorts), scanSettings);
+    const FindResult result = session_->find(
+        UnitSession::portsToTry(options_.firstPorts, false,
+                                options_.systemPorts ? PortList::listSystemPorts() : std::vector<std::string>{}),
+        hooks, scanSettings, options_.linkSetUp);
     ui_->ScanProgress->resize(CableScan::finalWidth(barWidth), ui_->ScanProgress->height());
 
-    if (result.found()) {
-        try {
-            openLinkPort(result.port, result.device);
-            ui_->ScanProgressBar->setVisible(false);
-            ui_->LabelScan->setVisible(false);
-            ui_->sbScanPort->setVisible(false);
-        } catch (const std::exception& e) {
-            ui_->sbScanPort->setEnabled(true);
-            showError(QString::fromStdString(e.what()), ui_->sbScanPort);
-        }
+    if (result.found && result.setUpError.empty()) {
+        ui_->ScanProgressBar->setVisible(false);
+        ui_->LabelScan->setVisible(false);
+        ui_->sbScanPort->setVisible(false);
+    } else if (result.found) {
+        ui_->sbScanPort->setEnabled(true);
+        showError(QString::fromStdString(result.setUpError), ui_->sbScanPort);
     } else if (!result.stopped) {
         ui_->sbScanPort->setEnabled(true);
         QString text = commonText(CommonString::LinkLineNotFound);
         // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
-        const std::vector<ProbeResult> refused = result.refused();
-        if (!refused.empty()) text += QLatin1Char('\n') + refusedPortHint(refused.front());
+        if (result.refused) text += QLatin1Char('\n') + refusedPortHint(*result.refused);
         showMessage(text, ui_->sbScanPort, 3000);
     }
-}
-
-void MainWindow::openLinkPort(int number, const std::string& device)
-{
-    receiveThread_->setPaused(true);
-    const int readTimeout = settings_->readTimeoutMs();
-    try {
-        if (options_.linkSetUp) options_.linkSetUp(port_, number, device, readTimeout);
-        else LinkSetup::open(port_, number, device, readTimeout);
-    } catch (...) {
-        // A port left open here would hold the device locked by this very program: every Retry
-        // would then find it "in use". The receive thread stays paused over the closed port.
-        port_.setOpen(false);
-        throw;
-    }
-    receiveThread_->setPaused(false);
 }
 
 // ---- Load, reset and save -----------------------------------------------------------------------
@@ -533,7 +459,7 @@ void MainWindow::openLinkPort(int number, const std::string& device)
 void MainWindow::loadFromUnit()
 {
     if (isBusy()) return;
-    editWholeRecord(receiveThread_->deviceRecord());
+    editWholeRecord(session_->snapshot().record);
 }
 
 void MainWindow::resetToFactory()
@@ -548,7 +474,7 @@ void MainWindow::saveToUnit()
     if (!saving) return;
     updateButtons();
     // A check still waiting belongs to the save before: this one replaces it.
-    stopSaveCheck();
+    saveCheck_->stop();
     pumpMessages();
 
     // The controls hold only what they can show; the rule that gyvar-cli applies too makes sure.
@@ -556,7 +482,6 @@ void MainWindow::saveToUnit()
     edit = RecordLimits::limit(edit, razoMode_, edit);
     // What the unit holds now, before it is overwritten.
     const QString backupNote = backUpBeforeSave();
-    std::uint64_t recordsBefore = 0;
 
     TransferHooks hooks;
     hooks.busy = [this](bool on) {
@@ -570,26 +495,15 @@ void MainWindow::saveToUnit()
     };
     hooks.progress = [this](int width) { ui_->SaveProgress->resize(width, ui_->SaveProgress->height()); };
     hooks.pump = [] { pumpMessages(); };
-    hooks.pause = [this] { receiveThread_->setPaused(true); };
-    hooks.resume = [this, &recordsBefore] {
-        // The unit's next whole record after the save runs the link timer at once. Counted while
-        // the thread still rests, so no record from before the save can pass for the check.
-        receiveThread_->clearNotified();
-        recordsBefore = receiveThread_->recordCount();
-        receiveThread_->setPaused(false);
-    };
     TransferSettings ts;
     ts.writeDelayMs = settings_->writeDelayMs();
     ts.rxTxMode = settings_->rxTxMode();
 
-    TransferResult result = TransferResult::Done;
-    QString failure;
-    try {
-        ConfigTransfer transfer(port_, hooks);
-        result = transfer.run(ConfigTransfer::pairList(edit, razoMode_), ts);
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
+    // The unit's next whole record after the save runs the link timer at once.
+    const SaveOutcome saved = session_->save(edit, razoMode_, ts, hooks);
+    const TransferResult result = saved.result;
+    const QString failure = QString::fromStdString(saved.error);
+    const std::uint64_t recordsBefore = saved.recordsBefore;
     saving.end();
     updateButtons();
 
@@ -597,8 +511,13 @@ void MainWindow::saveToUnit()
     if (!failure.isEmpty()) showError(failure + noteLine, ui_->sbSave);
     else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
         showError(commonText(CommonString::UnitDidNotAnswer) + noteLine, ui_->sbSave);
-    else if (result == TransferResult::Done && !activity_.isClosing())
-        startSaveCheck(edit, recordsBefore, backupNote);
+    else if (result == TransferResult::Done) {
+        {
+            DataLockHolder hold(recordLock_);
+            edits_.noteSent(edit, recordsBefore);
+        }
+        if (!activity_.isClosing()) saveCheck_->start(edit, razoMode_, recordsBefore, backupNote);
+    }
     // A pulled cable needs no message: the link timer ends the program at its next tick.
 }
 
@@ -606,78 +525,19 @@ void MainWindow::saveToUnit()
 
 std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
 
-void MainWindow::backUpUnit()
-{
-    // Once per connection, at its first complete record; a failure is reported with the next save,
-    // which tries again.
-    unitBackedUp_ = true;
-    (void)BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
-}
-
 QString MainWindow::backUpBeforeSave()
 {
-    const BackupResult r = BackupStore(backupFolder()).keep(receiveThread_->deviceRecord(), razoMode_);
+    const BackupResult r = session_->backUpBeforeSave(razoMode_);
     if (r.status != BackupResult::Status::Failed) return {};
     return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
 }
 
-void MainWindow::startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote)
-{
-    saveCheck_.active = true;
-    saveCheck_.sent = sent;
-    saveCheck_.razoMode = razoMode_;
-    saveCheck_.recordsBefore = recordsBefore;
-    saveCheck_.backupNote = backupNote;
-    saveCheck_.clock.start();
-    // Polled from the event loop: the window stays usable while the unit's record comes in.
-    saveCheckTimer_->start();
-}
+bool MainWindow::checkingSave() const { return saveCheck_->isActive(); }
 
-void MainWindow::stopSaveCheck()
+void MainWindow::unitAnswerLost()
 {
-    saveCheck_.active = false;
-    if (saveCheckTimer_) saveCheckTimer_->stop();
-}
-
-void MainWindow::onSaveCheckTick()
-{
-    if (!saveCheck_.active) return;
-    // A pulled cable ends the program at the link timer's next tick, like any pulled cable.
-    if (port_.isLost() || activity_.isClosing()) {
-        stopSaveCheck();
-        return;
-    }
-    const ParamTexts texts(language_.get());
-    if (receiveThread_->recordCount() > saveCheck_.recordsBefore) {
-        const SaveCheck check = SaveVerifier::check(saveCheck_.sent, receiveThread_->deviceRecord(), saveCheck_.razoMode, texts);
-        const QString note = saveCheck_.backupNote;
-        stopSaveCheck();
-        showSaveCheck(check, note);
-    } else if (saveCheck_.clock.elapsed() >= SaveVerifier::kWait.count()) {
-        const QString note = saveCheck_.backupNote;
-        stopSaveCheck();
-        showSaveCheck(SaveCheck{}, note);
-    }
-}
-
-void MainWindow::showSaveCheck(const SaveCheck& check, const QString& backupNote)
-{
-    QString text;
-    switch (check.status) {
-    case SaveCheck::Status::Verified: text = commonText(CommonString::SavedAndVerified); break;
-    case SaveCheck::Status::Differs:
-        text = commonText(CommonString::UnitHoldsOther);
-        for (const ParamDifference& d : check.differences)
-            text += QLatin1Char('\n') + commonText(CommonString::SentButHolds)
-                                            .arg(QString::fromStdString(d.caption), QString::fromStdString(d.shownA),
-                                                 QString::fromStdString(d.shownB));
-        break;
-    case SaveCheck::Status::NoRecord: text = commonText(CommonString::SaveNotChecked); break;
-    }
-    if (!backupNote.isEmpty()) text += QLatin1Char('\n') + backupNote;
-    // Only a clean result goes away by itself; anything the pilot must act on stays.
-    if (check.status == SaveCheck::Status::Verified && backupNote.isEmpty()) showMessage(text, ui_->sbSave, 3000);
-    else showError(text, ui_->sbSave);
+    DataLockHolder hold(recordLock_);
+    edits_.sentUnconfirmed();
 }
 
 // ---- Configuration files ------------------------------------------------------------------------
@@ -738,16 +598,14 @@ void MainWindow::importFrom(const QString& path)
 bool MainWindow::undoAllowed() const
 {
     // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
-    for (const QSlider* s : sliders_)
-        if (s->isSliderDown()) return false;
+    if (undoKeys_->dragging()) return false;
     return !QApplication::activeModalWidget() && !activity_.isClosing();
 }
 
 void MainWindow::takeEditStep()
 {
     // A drag is one step: the positions it passes through are not kept, only where it ends.
-    for (const QSlider* s : sliders_)
-        if (s->isSliderDown()) return;
+    if (undoKeys_->dragging()) return;
     DataLockHolder hold(recordLock_);
     edits_.takeStep();
 }
@@ -782,27 +640,34 @@ void MainWindow::keepUnsavedEdits()
     // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
     // unit's last record is still known).
     if (editsKept_ || !unitRecordSeen_ || edits_.awaitingLoad()) return;
+    // Right after a save, before the unit's next record, the unit holds what was sent; not when
+    // the cable went meanwhile.
+    if (session_->isLost()) unitAnswerLost();
+    const LinkSnapshot link = session_->snapshot();
     UnitRecord edit;
     {
         DataLockHolder hold(recordLock_);
         binding_->controlsToRecord(edits_.edit());
+        if (!edits_.unsaved(link.record, link.records, razoMode_)) return;
         edit = edits_.edit();
     }
-    if (!recordsDiffer(edit, receiveThread_->deviceRecord(), razoMode_)) return;
     editsKept_ = true;
-    const KeptEditsResult r = KeptEdits(backupFolder()).keep(edit, razoMode_);
-    // The window is going away: the terminal is the only place left to say it.
-    if (!r.ok) std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+    const KeptEditsResult r = session_->keepEdits(edit, razoMode_);
+    if (r.ok) return;
+    std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+    // The edits are lost once the window is gone: the pilot reads why before it goes.
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    commonText(CommonString::EditsNotKept).arg(QString::fromStdString(r.reason)), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("EditsNotKeptBox"));
+    box.exec();
 }
 
 void MainWindow::announceKeptEdits()
 {
     if (keptEditsAnnounced_) return;
     keptEditsAnnounced_ = true;
-    const KeptEdits kept(backupFolder());
-    const auto notice = kept.pending();
+    const auto notice = session_->takeKeptEditsNotice();
     if (!notice) return;
-    kept.dismiss();
     QString text = commonText(CommonString::EditsKept)
                        .arg(QString::fromStdString(notice->when),
                             QDir::toNativeSeparators(QString::fromStdU16String(notice->file.u16string())));

@@ -1,8 +1,8 @@
 #pragma once
-// The main window: the one window a pilot works in. It owns the pages, the edited record, the link
-// port and its receive thread, and turns the pilot's clicks into calls on the record, link and file
-// code. The rules themselves live in those classes, most of which know nothing of widgets;
-// RecordBinding and EditingRules are the only ones that touch the pages' controls.
+// The main window: the one window a pilot works in. It owns the pages, the pilot's edits
+// (EditState) and the session with the unit (UnitSession: link port, receive thread, backups, the
+// save and its check, kept edits), and turns the pilot's clicks into calls on them, wording what
+// they report. RecordBinding and EditingRules are the only ones that touch the pages' controls.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -23,8 +23,9 @@
 #include "record/UnitRecord.h"
 #include "base/LanguageFile.h"
 #include "link/LinkState.h"
+#include "link/ReceiveThread.h"
 #include "link/SerialPort.h"
-#include "link/PortProbe.h"
+#include "session/UnitSession.h"
 
 class QSlider;
 class QTimer;
@@ -35,11 +36,13 @@ class MainWindow;
 
 namespace gyvar {
 
+class IndicatorTip;
 class EditingRules;
+class SaveCheckView;
+class UndoKeys;
 class FileDialogTexts;
 struct SaveCheck;
 class RecordBinding;
-class ReceiveThread;
 class MessagePopup;
 class SkinFrame;
 
@@ -83,15 +86,15 @@ public:
     UnitRecord bufferRecord();
     bool awaitingLoad() const { return edits_.awaitingLoad(); }
     bool razoMode() const { return razoMode_; }
-    SerialPort& linkPort() { return port_; }
-    ReceiveThread& receiveThread() { return *receiveThread_; }
+    SerialPort& linkPort() { return session_->port(); }
+    ReceiveThread& receiveThread() { return session_->receiveThread(); }
     const Settings& settings() const { return *settings_; }
     LanguageFile& language() { return *language_; }
     QString statusText(LinkState state) const { return statusTexts_.at(static_cast<std::size_t>(state)); }
     // Where the unit's backups and kept edits go: the per-user data folder's "backups".
     static std::filesystem::path backupFolder();
     // True while a finished save waits for the unit's next record to check it.
-    bool checkingSave() const { return saveCheck_.active; }
+    bool checkingSave() const;
 
 protected:
     bool event(QEvent* e) override;
@@ -107,7 +110,7 @@ private:
     QString commonText(CommonString id) const;
     void showMessage(const QString& text, QWidget* at, int milliseconds);
     void showError(const QString& text, QWidget* at);
-    QString refusedPortHint(const ProbeResult& r) const;
+    QString refusedPortHint(const PortTrouble& r) const;
 
     // Record and controls; the caller of the first two holds the data lock.
     void recordToControls();
@@ -117,20 +120,15 @@ private:
     bool isBusy() const;
 
     // Idle pass.
-    void updateDifferenceTip(bool shown, const UnitRecord& device);
     void slideInPages();
 
     // Link.
-    void tickFromReceiveThread();
-    void openLinkPort(int number, const std::string& device);
+    void tickFromReceiveThread(const LinkSnapshot& snapshot);
+    void showLink(const LinkSnapshot& link);
 
     // The check after a save, and backups.
-    void backUpUnit();
     QString backUpBeforeSave();
-    void startSaveCheck(const UnitRecord& sent, std::uint64_t recordsBefore, const QString& backupNote);
-    void stopSaveCheck();
-    void onSaveCheckTick();
-    void showSaveCheck(const SaveCheck& check, const QString& backupNote);
+    void unitAnswerLost();
 
     // Configuration files.
     QString chooseFile(FileDialogTexts* texts);
@@ -164,31 +162,16 @@ private:
     bool razoMode_ = false;
     std::unique_ptr<RecordBinding> binding_;
     std::unique_ptr<EditingRules> rules_;
-    std::vector<QSlider*> sliders_;  // every track bar and switch of the pages
-    QString equalDeviceHint_;        // the indicator's own hint, before the list of differences
-    struct {
-        bool valid = false;
-        UnitRecord edit{}, device{};
-        bool razoMode = false;
-    } tipFor_;                       // what the indicator's tooltip was made from
+    UndoKeys* undoKeys_ = nullptr;
+    std::unique_ptr<IndicatorTip> differenceTip_;  // the "Device" indicator's list of differences
 
     // The link.
-    SerialPort port_;
-    std::unique_ptr<ReceiveThread> receiveThread_;
+    std::unique_ptr<UnitSession> session_;  // the link port, the receive thread, backups, kept edits
     QTimer* linkTimer_ = nullptr;
     bool scanStarted_ = false;  // a scan has run, so the first activation no longer starts one
 
     // A save that ended normally is checked against the unit's next complete record.
-    struct PendingSaveCheck {
-        bool active = false;
-        UnitRecord sent{};
-        bool razoMode = false;
-        std::uint64_t recordsBefore = 0;
-        QString backupNote;  // a line saying no backup was written, or empty
-        QElapsedTimer clock;
-    } saveCheck_;
-    QTimer* saveCheckTimer_ = nullptr;
-    bool unitBackedUp_ = false;    // the first complete record of this connection is kept
+    SaveCheckView* saveCheck_ = nullptr;  // a save that ended normally, checked against the unit's next record
     bool unitRecordSeen_ = false;  // deviceRecord holds a record of the unit
 
     // Edits kept when the program ends.

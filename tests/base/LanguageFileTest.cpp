@@ -38,7 +38,8 @@ TEST(CommonStrings, BuiltInTextsWithoutFile)
                               "%1: sent %2, the unit holds %3",
                               "The save could not be checked: the unit sent no record.",
                               "No backup was written: %1",
-                              "Edits not saved to the unit were kept on %1. Import loads them:\n%2"};
+                              "Edits not saved to the unit were kept on %1. Import loads them:\n%2",
+                              "The edits not saved to the unit could not be kept: %1"};
     static_assert(std::size(expected) == gyvar::kCommonStringCount);
     for (int i = 1; i <= gyvar::kCommonStringCount; ++i) {
         EXPECT_EQ(gyvar::commonStringDefault(i), expected[i - 1]);

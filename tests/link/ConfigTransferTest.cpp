@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override
     {
-        reader = std::make_unique<ReceiveThread>(port, [] {});
+        reader = std::make_unique<ReceiveThread>(port, [](const LinkSnapshot&) {});
         ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs));
         reader->setPaused(false);
         ASSERT_TRUE(unit.waitForRecords(1, 10s));

@@ -34,7 +34,7 @@ protected:
         port.setReadTimeouts(kMaxTimeout, kMaxTimeout, readTimeoutMs);
         port.setWriteTimeouts(0, 0);
         if (!tick) tick = [this] { ticks.fetch_add(1); };
-        reader = std::make_unique<ReceiveThread>(port, std::move(tick));
+        reader = std::make_unique<ReceiveThread>(port, [tick](const LinkSnapshot&) { tick(); });
         reader->setPaused(false);
     }
     void TearDown() override
@@ -140,6 +140,31 @@ TEST_F(ReceiveThreadTest, ZeroRunBreaksTheLinkWhileRecordsArrive)
     pty.write({0xEE});
     deliver(recordWith(2));
     EXPECT_EQ(reader->linkState(), LinkState::Connected);
+}
+
+TEST_F(ReceiveThreadTest, ABrokenStreamBeginsANewOneAtItsNextRecordAndAPauseDoesNot)
+{
+    start();
+    EXPECT_EQ(reader->streamCount(), 0u);
+    pty.write({0xEE});
+    deliver(recordWith(1));
+    deliver(recordWith(2));
+    EXPECT_EQ(reader->streamCount(), 1u);
+    // A pause (a save) is no break: the unit on the cable is the same.
+    reader->setPaused(true);
+    reader->setPaused(false);
+    pty.write({0xEE});
+    deliver(recordWith(3));
+    EXPECT_EQ(reader->streamCount(), 1u);
+    // Silence long enough to break the stream, as when a unit is taken off the cable.
+    pty.write(Bytes(257, 0));
+    EXPECT_EQ(pty.read(keepAliveBytes().size(), 10s), keepAliveBytes());
+    EXPECT_EQ(reader->streamCount(), 1u);
+    pty.write({0xEE});
+    deliver(recordWith(4));
+    EXPECT_EQ(reader->streamCount(), 2u);
+    deliver(recordWith(5));
+    EXPECT_EQ(reader->streamCount(), 2u);
 }
 
 TEST_F(ReceiveThreadTest, TimeOutMeansNoDeviceAndSendsAKeepAlive)

@@ -110,6 +110,22 @@ TEST(EditState, AfterASaveTheUnitHoldsWhatWasSentUntilItsNextRecord)
     EXPECT_FALSE(s.unsaved(saved, 4, false));
 }
 
+TEST(EditState, ASaveWhoseAnswerWillNotComeLeavesTheUnitsLastRecord)
+{
+    EditState s;
+    const UnitRecord unit = withTravelAil(90);
+    loadWhole(s, unit);
+    const UnitRecord saved = withTravelAil(77, unit);
+    editTo(s, saved);
+    s.noteSent(saved, 3);
+    s.sentUnconfirmed();
+    EXPECT_EQ(s.unitHolds(unit, 3), unit);
+    EXPECT_TRUE(s.unsaved(unit, 3, false));
+    // The next save stands again until its answer is given up.
+    s.noteSent(saved, 5);
+    EXPECT_FALSE(s.unsaved(unit, 5, false));
+}
+
 TEST(EditState, NothingIsUnsavedBeforeTheFirstLoad)
 {
     EditState s;

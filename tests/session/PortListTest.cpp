@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "session/PortCandidates.h"
 #include "session/PortList.h"
 #include "support/TempDir.h"
 
@@ -24,7 +25,7 @@ class ComposeTest : public ::testing::TestWithParam<ComposeCase> {};
 TEST_P(ComposeTest, Orders)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(PortList::compose(c.first, c.environment, c.system), c.expected);
+    EXPECT_EQ(PortCandidates::compose(c.first, c.environment, c.system), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +50,7 @@ TEST(PortListTest, AtMostThirtyOneSlots)
 {
     Strings system;
     for (int i = 0; i < 40; ++i) system.push_back("/dev/ttyS" + std::to_string(i));
-    const auto list = PortList::compose({}, "", system);
+    const auto list = PortCandidates::compose({}, "", system);
     ASSERT_EQ(list.size(), 31u);
     EXPECT_EQ(list.front(), "/dev/ttyS0");
     EXPECT_EQ(list.back(), "/dev/ttyS30");
@@ -61,7 +62,7 @@ TEST(PortListTest, SameFileUnderTwoNamesCountsOnce)
     const auto real = dir.write("ttyUSB0", "");
     const auto link = dir.file("by-id-adapter");
     std::filesystem::create_symlink(real, link);
-    EXPECT_EQ(PortList::compose({link.string()}, "", {real.string()}), Strings{link.string()});
+    EXPECT_EQ(PortCandidates::compose({link.string()}, "", {real.string()}), Strings{link.string()});
 }
 
 TEST(PortListTest, ForScanNumbersTheNamedDevicesFirst)

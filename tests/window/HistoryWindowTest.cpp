@@ -45,6 +45,9 @@ TEST_F(HistoryWindow, UndoAndRedoStepThroughDragsLoadResetAndImport)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_TRUE(scanAndConnect());
     ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == unitRecord; }));
+    // The link timer's tick enables "Load " at once; the test does not wait for its second.
+    window->onLinkTick();
+    ASSERT_TRUE(control<QPushButton>("sbLoad")->isEnabled());
     const std::size_t sentBefore = unit.received().size();
 
     // Load, then one drag of the aileron travel through several positions, with idle passes between.

@@ -1,10 +1,11 @@
 // What keeps a tuned setup from being lost, through the real window and the virtual unit: the check
-// of every save against the unit's next record, the backups of the unit's record, the edits kept
-// when the program ends, the list of differences behind the "Device" indicator, the backups in the
+// of every save against the unit's next record, the backups of the unit's record (of each unit put
+// on the cable), the edits kept when the program ends (never what was just saved), the list of differences behind the "Device" indicator, the backups in the
 // import dialog.
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -241,6 +242,109 @@ TEST_F(Safeguards, ABackupThatCannotBeWrittenDoesNotStopTheSave)
     EXPECT_TRUE(popupStays());
     ASSERT_EQ(unit.saves().size(), 1u);
     EXPECT_TRUE(unit.saves()[0].accepted);
+}
+
+TEST_F(Safeguards, ASecondUnitOnTheSameCableGetsItsBackupAtItsFirstRecord)
+{
+    VirtualUnit unit(UnitType::Razo);
+    unit.setRecord(unitRecord(UnitType::Razo, 90));
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+    ASSERT_EQ(filesIn(backups(), "unit-").size(), 1u);
+
+    // The pilot takes the unit off the cable and puts another one on; the cable stays.
+    unit.setOnCable(false);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().linkState() != LinkState::Connected; }, 10000));
+    const UnitRecord second = unitRecord(UnitType::Type3D, 60);
+    unit.setRecord(second);
+    unit.setOnCable(true);
+    ASSERT_TRUE(pumpUntil([&] { return window->receiveThread().deviceRecord() == second; }, 15000));
+
+    ASSERT_TRUE(pumpUntil([&] { return filesIn(backups(), "unit-").size() == 2u; }, 5000));
+    std::vector<fs::path> files = filesIn(backups(), "unit-");
+    const auto third = std::find_if(files.begin(), files.end(),
+                                    [](const fs::path& f) { return f.filename().string().ends_with("-3D.cfg"); });
+    ASSERT_NE(third, files.end());
+    EXPECT_EQ(readAll(*third), bytesOf(configFileImage(second, false)));
+    // Its further records are the same unit's.
+    ASSERT_TRUE(unit.waitForRecords(unit.recordsSent() + 4, 10s));
+    pumpFor(1100);
+    EXPECT_EQ(filesIn(backups(), "unit-").size(), 2u);
+}
+
+TEST_F(Safeguards, ClosingRightAfterASaveKeepsNothingOfWhatWasSaved)
+{
+    VirtualUnit unit(UnitType::Razo);
+    // No record comes after the save: the window's copy of the unit's record is the one from before.
+    unit.setSilentAfterSave(true);
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+    setTravelAil(77);
+    {
+        const Watchdog watch("a save", 60s);
+        control<QPushButton>("sbSave")->click();
+    }
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    ASSERT_TRUE(unit.saves()[0].accepted);
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    EXPECT_TRUE(filesIn(backups(), "edits-").empty());
+    msgBox.reset();
+    window.reset();
+    makeWindow({});
+    pumpFor(300);
+    EXPECT_FALSE(msgBox->isVisible());
+}
+
+TEST_F(Safeguards, AChangeAfterTheSaveIsKept)
+{
+    VirtualUnit unit(UnitType::Razo);
+    unit.setSilentAfterSave(true);
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+    setTravelAil(77);
+    {
+        const Watchdog watch("a save", 60s);
+        control<QPushButton>("sbSave")->click();
+    }
+    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    setTravelAil(66);
+    const UnitRecord edit = window->editRecord();
+    window->close();
+    const std::vector<fs::path> kept = filesIn(backups(), "edits-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readAll(kept[0]), bytesOf(configFileImage(edit, true)));
+}
+
+TEST_F(Safeguards, EditsThatCannotBeKeptAreToldInABoxThatWaits)
+{
+    // A file where the data folder should be: nothing can be kept, for root as for anyone.
+    std::ofstream(data.path() / "gyvar") << "in the way";
+    VirtualUnit unit(UnitType::Razo);
+    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
+    setTravelAil(77);
+
+    QString text;
+    bool waited = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            // Still there a while later: it waits for the pilot.
+            if (!waited) {
+                waited = true;
+                return;
+            }
+            box->accept();
+        }
+    });
+    poll.start(200);
+    {
+        const Watchdog watch("the close", 30s);
+        window->close();
+    }
+    poll.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The edits not saved to the unit could not be kept: "))) << text.toStdString();
+    EXPECT_GT(text.size(), QStringLiteral("The edits not saved to the unit could not be kept: ").size());  // and why
+    EXPECT_FALSE(window->isVisible());
 }
 
 struct EndCase {
