@@ -40,13 +40,13 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     {
         SerialPort port;
-        ReceiveThread reader(port, [] {});
+        ReceiveThread reader(port, [](const LinkSnapshot&) {});
         std::printf("no cable (thread paused): %.3f %% of one core over %.0f s\n", measure(seconds), seconds);
     }
     {
         VirtualUnit unit(UnitType::Razo);
         SerialPort port;
-        ReceiveThread reader(port, [] {});
+        ReceiveThread reader(port, [](const LinkSnapshot&) {});
         LinkSetup::open(port, 1, unit.devicePath(), 1000);
         reader.setPaused(false);
         unit.waitForRecords(2, std::chrono::seconds(10));

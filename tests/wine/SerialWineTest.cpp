@@ -221,7 +221,7 @@ TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
 
 TEST_F(PortTest, PulledCableSeenByTheReceiveThread)
 {
-    ReceiveThread reader(port, [] {});
+    ReceiveThread reader(port, [](const LinkSnapshot&) {});
     ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     reader.setPaused(false);
     ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
@@ -290,7 +290,7 @@ TEST_P(LoadSaveTest, UnitTakesEveryByte)
     unit.setRecord(record);
     if (c.rxTxMode == 1) unit.setEchoHandshake(true);
 
-    ReceiveThread reader(port, [] {});
+    ReceiveThread reader(port, [](const LinkSnapshot&) {});
     ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
     reader.setPaused(false);
     ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
