@@ -78,6 +78,22 @@ protected:
         pumpFor(30);
     }
 
+    // Linked to a unit that stays silent after a save, Travel Aileron set to 77 and saved: the
+    // window's copy of the unit's record is still the one from before the save.
+    void saveToAUnitThatNeverAnswers(VirtualUnit& unit)
+    {
+        unit.setSilentAfterSave(true);
+        connectTo(unit);
+        if (HasFatalFailure()) return;
+        setTravelAil(77);
+        {
+            const Watchdog watch("a save", 60s);
+            control<QPushButton>("sbSave")->click();
+        }
+        ASSERT_TRUE(unit.waitForSaves(1, 10s));
+        ASSERT_TRUE(unit.saves()[0].accepted);
+    }
+
     // Presses "Save " and waits for what the check shows; the window keeps running meanwhile.
     QString saveAndWaitForTheCheck()
     {
@@ -274,16 +290,7 @@ TEST_F(Safeguards, ASecondUnitOnTheSameCableGetsItsBackupAtItsFirstRecord)
 TEST_F(Safeguards, ClosingRightAfterASaveKeepsNothingOfWhatWasSaved)
 {
     VirtualUnit unit(UnitType::Razo);
-    // No record comes after the save: the window's copy of the unit's record is the one from before.
-    unit.setSilentAfterSave(true);
-    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
-    setTravelAil(77);
-    {
-        const Watchdog watch("a save", 60s);
-        control<QPushButton>("sbSave")->click();
-    }
-    ASSERT_TRUE(unit.waitForSaves(1, 10s));
-    ASSERT_TRUE(unit.saves()[0].accepted);
+    ASSERT_NO_FATAL_FAILURE(saveToAUnitThatNeverAnswers(unit));
     window->close();
     ASSERT_FALSE(window->isVisible());
     EXPECT_TRUE(filesIn(backups(), "edits-").empty());
@@ -297,14 +304,7 @@ TEST_F(Safeguards, ClosingRightAfterASaveKeepsNothingOfWhatWasSaved)
 TEST_F(Safeguards, AChangeAfterTheSaveIsKept)
 {
     VirtualUnit unit(UnitType::Razo);
-    unit.setSilentAfterSave(true);
-    ASSERT_NO_FATAL_FAILURE(connectTo(unit));
-    setTravelAil(77);
-    {
-        const Watchdog watch("a save", 60s);
-        control<QPushButton>("sbSave")->click();
-    }
-    ASSERT_TRUE(unit.waitForSaves(1, 10s));
+    ASSERT_NO_FATAL_FAILURE(saveToAUnitThatNeverAnswers(unit));
     setTravelAil(66);
     const UnitRecord edit = window->editRecord();
     window->close();
