@@ -16,26 +16,27 @@
 
 namespace gyvar {
 
-class FileLookup {
-public:
-    struct Result {
-        std::optional<std::filesystem::path> found;
-        std::vector<std::string> notes;  // one line per file passed over, e.g. "/x/gyvar.INI: permission denied"
-    };
+namespace FileLookup {
 
-    // The executable's path with ".INI" for its extension, then gyvar/gyvar.INI in each config folder.
-    static std::vector<std::filesystem::path> settingsCandidates(const std::filesystem::path& executable,
-                                                                 const SearchFolders& folders);
-
-    // `fileName` in the program's folder, then in gyvar/lang/ of each data folder. A name with a
-    // folder part is taken relative to each place, and so is one that looks absolute: it is joined
-    // to each place as written ("/x.lng" names x.lng there), never taken as a path of its own.
-    static std::vector<std::filesystem::path> languageCandidates(const std::filesystem::path& executable,
-                                                                 const std::string& fileName,
-                                                                 const SearchFolders& folders);
-
-    // The first candidate that is a plain file and opens for reading. Missing files pass quietly.
-    static Result firstReadable(const std::vector<std::filesystem::path>& candidates);
+struct Result {
+    std::optional<std::filesystem::path> found;
+    std::vector<std::string> notes;  // one line per file passed over, e.g. "/x/gyvar.INI: permission denied"
 };
+
+// The executable's path with ".INI" for its extension, then gyvar/gyvar.INI in each config folder.
+std::vector<std::filesystem::path> settingsCandidates(const std::filesystem::path& executable,
+                                                      const SearchFolders& folders);
+
+// `fileName` in the program's folder, then in gyvar/lang/ of each data folder. A name with a
+// folder part is taken relative to each place, and so is one that looks absolute: it is joined
+// to each place as written ("/x.lng" names x.lng there), never taken as a path of its own.
+std::vector<std::filesystem::path> languageCandidates(const std::filesystem::path& executable,
+                                                      const std::string& fileName,
+                                                      const SearchFolders& folders);
+
+// The first candidate that is a plain file and opens for reading. Missing files pass quietly.
+Result firstReadable(const std::vector<std::filesystem::path>& candidates);
+
+} // namespace FileLookup
 
 } // namespace gyvar

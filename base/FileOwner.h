@@ -6,12 +6,13 @@
 
 namespace gyvar {
 
-class FileOwner {
-public:
-    // True when `fresh` (a file this process has just made beside `existing`) has the owner and
-    // group of `existing`, so that renaming it over `existing` would not give the file away.
-    // False when it differs or cannot be told.
-    static bool same(const std::filesystem::path& existing, const std::filesystem::path& fresh);
-};
+namespace FileOwner {
+
+// True when `fresh` (a file this process has just made beside `existing`) has the owner and
+// group of `existing`, so that renaming it over `existing` would not give the file away.
+// False when it differs or cannot be told.
+bool same(const std::filesystem::path& existing, const std::filesystem::path& fresh);
+
+} // namespace FileOwner
 
 } // namespace gyvar

@@ -18,22 +18,23 @@
 
 namespace gyvar {
 
-class UserData {
-public:
-    // The folder; empty when the system names no home for the user. Nothing is created.
-    static std::filesystem::path folder();
-    // `t` broken down in the local time zone (thread-safe).
-    static std::tm localTime(std::time_t t);
+namespace UserData {
 
-    struct RuntimeFolder {
-        std::filesystem::path folder;  // empty when there is none the user alone can enter
-        std::string note;              // why a folder was passed over or refused, else empty
-    };
-    // The runtime folder, made when missing and checked (see above).
-    static RuntimeFolder runtimeFolder();
-    // The name by which the local socket `name` in `folder` is listened on and reached: its path
-    // on POSIX, the name alone on Windows (pipes have a namespace of their own).
-    static std::string localSocketName(const std::filesystem::path& folder, const std::string& name);
+// The folder; empty when the system names no home for the user. Nothing is created.
+std::filesystem::path folder();
+// `t` broken down in the local time zone (thread-safe).
+std::tm localTime(std::time_t t);
+
+struct RuntimeFolder {
+    std::filesystem::path folder;  // empty when there is none the user alone can enter
+    std::string note;              // why a folder was passed over or refused, else empty
 };
+// The runtime folder, made when missing and checked (see above).
+RuntimeFolder runtimeFolder();
+// The name by which the local socket `name` in `folder` is listened on and reached: its path
+// on POSIX, the name alone on Windows (pipes have a namespace of their own).
+std::string localSocketName(const std::filesystem::path& folder, const std::string& name);
+
+} // namespace UserData
 
 } // namespace gyvar

@@ -8,14 +8,15 @@
 
 namespace gyvar {
 
-class CliPlatform {
-public:
-    // The running program's own file; empty when the system cannot tell.
-    static std::filesystem::path executablePath();
-    // Standard output writes bytes as they are (no line-end translation).
-    static void binaryStdout();
-    // The console shows UTF-8 text (language files may hold umlauts).
-    static void utf8Console();
-};
+namespace CliPlatform {
+
+// The running program's own file; empty when the system cannot tell.
+std::filesystem::path executablePath();
+// Standard output writes bytes as they are (no line-end translation).
+void binaryStdout();
+// The console shows UTF-8 text (language files may hold umlauts).
+void utf8Console();
+
+} // namespace CliPlatform
 
 } // namespace gyvar

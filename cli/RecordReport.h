@@ -19,14 +19,15 @@
 
 namespace gyvar {
 
-class RecordReport {
-public:
-    static std::string showText(const UnitRecord& record, bool razoMode, const ParamTexts& texts);
-    static nlohmann::ordered_json showJson(const UnitRecord& record, bool razoMode, const ParamTexts& texts);
-    static std::string diffText(const std::vector<ParamDifference>& differences);
-    static nlohmann::ordered_json diffJson(const std::vector<ParamDifference>& differences, bool razoMode);
-    // The stable page name of the JSON ("Mounting", "Servo", "Control", "TailGyro", "Advance", "Razo").
-    static const char* pageName(Page page);
-};
+namespace RecordReport {
+
+std::string showText(const UnitRecord& record, bool razoMode, const ParamTexts& texts);
+nlohmann::ordered_json showJson(const UnitRecord& record, bool razoMode, const ParamTexts& texts);
+std::string diffText(const std::vector<ParamDifference>& differences);
+nlohmann::ordered_json diffJson(const std::vector<ParamDifference>& differences, bool razoMode);
+// The stable page name of the JSON ("Mounting", "Servo", "Control", "TailGyro", "Advance", "Razo").
+const char* pageName(Page page);
+
+} // namespace RecordReport
 
 } // namespace gyvar

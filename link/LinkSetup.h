@@ -19,17 +19,18 @@
 
 namespace gyvar {
 
-class LinkSetup {
-public:
-    static constexpr std::uint32_t kBaudRate = 19200;
-    static constexpr std::uint8_t kEndByte = 0xEE;
-    static constexpr std::chrono::milliseconds kStreamWait{2000};
-    static constexpr std::size_t kMaxBytesBeforeStream = 4096;
+namespace LinkSetup {
 
-    // Throws SerialPortError as the port does. False when the open command could not be written in
-    // full or the cable went away before the stream began (the port then reports isLost()).
-    // `number` and `device` are the answering port as the scan found it.
-    static bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
-};
+inline constexpr std::uint32_t kBaudRate = 19200;
+inline constexpr std::uint8_t kEndByte = 0xEE;
+inline constexpr std::chrono::milliseconds kStreamWait{2000};
+inline constexpr std::size_t kMaxBytesBeforeStream = 4096;
+
+// Throws SerialPortError as the port does. False when the open command could not be written in
+// full or the cable went away before the stream began (the port then reports isLost()).
+// `number` and `device` are the answering port as the scan found it.
+bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
+
+} // namespace LinkSetup
 
 } // namespace gyvar

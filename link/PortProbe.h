@@ -29,15 +29,16 @@ struct ProbeResult {
     std::string message;  // the serial layer's message of a failure
 };
 
-class PortProbe {
-public:
-    static constexpr std::uint8_t kAnswerByte = 0x2D;
-    static constexpr std::size_t kMaxBytes = 1024;
-    static constexpr std::chrono::milliseconds kAnswerWindow{1000};  // after the first byte, at least
+namespace PortProbe {
 
-    // Probes port number `port`, which stands for `device` (an empty device fails as a missing
-    // one). `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
-    static ProbeResult probe(int port, const std::string& device, int readTimeoutMs) noexcept;
-};
+inline constexpr std::uint8_t kAnswerByte = 0x2D;
+inline constexpr std::size_t kMaxBytes = 1024;
+inline constexpr std::chrono::milliseconds kAnswerWindow{1000};  // after the first byte, at least
+
+// Probes port number `port`, which stands for `device` (an empty device fails as a missing
+// one). `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
+ProbeResult probe(int port, const std::string& device, int readTimeoutMs) noexcept;
+
+} // namespace PortProbe
 
 } // namespace gyvar

@@ -4,13 +4,14 @@
 
 namespace gyvar {
 
-class SerialBackendWin32Errors {
-public:
-    // Whether a failed read, write or purge on an open port means the device is gone (a pulled USB
-    // cable) rather than a fault. Each USB serial driver has its own answer for it.
-    static bool isRemoval(unsigned long error);
-    // The errno-style code the backend reports for `error` (EBUSY, ENOENT, ENODEV, EIO, ...).
-    static int errnoFor(unsigned long error);
-};
+namespace SerialBackendWin32Errors {
+
+// Whether a failed read, write or purge on an open port means the device is gone (a pulled USB
+// cable) rather than a fault. Each USB serial driver has its own answer for it.
+bool isRemoval(unsigned long error);
+// The errno-style code the backend reports for `error` (EBUSY, ENOENT, ENODEV, EIO, ...).
+int errnoFor(unsigned long error);
+
+} // namespace SerialBackendWin32Errors
 
 } // namespace gyvar

@@ -21,22 +21,23 @@ struct SerialPortInfo {
     std::string description;  // the adapter's own words (manufacturer and product), when known
 };
 
-class SystemPorts {
-public:
-    // In the system's own order; PortCandidates puts them into the scan's order.
-    static std::vector<SerialPortInfo> list();
-    // What is known about one device (any path; unknown fields stay empty).
-    static SerialPortInfo describe(const std::string& device);
-    // The name of a program (with its process id) that has the serial device `device` open, or
-    // empty when none can be found. The scan passes over a device with a holder; the pilot is told
-    // who holds it. Not a holder: this process, the far end of a pseudo-terminal (a process that
-    // holds its master too, as a simulated unit does), and anyone holding a device that is no
-    // terminal.
-    static std::string holder(const std::string& device);
-    // The names behind the port numbers 1..31 where the system numbers its serial ports ("COM1" to
-    // "COM31" on Windows), in number order; empty where it does not, and the scan numbers the
-    // devices it lists itself.
-    static std::vector<std::string> numbered();
-};
+namespace SystemPorts {
+
+// In the system's own order; PortCandidates puts them into the scan's order.
+std::vector<SerialPortInfo> list();
+// What is known about one device (any path; unknown fields stay empty).
+SerialPortInfo describe(const std::string& device);
+// The name of a program (with its process id) that has the serial device `device` open, or
+// empty when none can be found. The scan passes over a device with a holder; the pilot is told
+// who holds it. Not a holder: this process, the far end of a pseudo-terminal (a process that
+// holds its master too, as a simulated unit does), and anyone holding a device that is no
+// terminal.
+std::string holder(const std::string& device);
+// The names behind the port numbers 1..31 where the system numbers its serial ports ("COM1" to
+// "COM31" on Windows), in number order; empty where it does not, and the scan numbers the
+// devices it lists itself.
+std::vector<std::string> numbered();
+
+} // namespace SystemPorts
 
 } // namespace gyvar

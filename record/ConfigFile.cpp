@@ -17,6 +17,11 @@ namespace {
 std::string systemReason(int err) { return std::generic_category().message(err); }
 
 constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+// Old files up to this size are put back when a write in place fails halfway.
+constexpr std::uintmax_t kKeepForRestore = 1024 * 1024;
+
+ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image);
 } // namespace
 
 ConfigFileResult ConfigFile::read(const std::filesystem::path& path, UnitRecord& out)
@@ -121,7 +126,9 @@ ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const Un
     return {};
 }
 
-ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, const UnitRecord& image)
+namespace {
+
+ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image)
 {
     // The old bytes are kept, so that a write that fails halfway can put them back.
     std::string before;
@@ -167,5 +174,7 @@ ConfigFileResult ConfigFile::writeInPlace(const std::filesystem::path& path, con
     if (ec) return {ConfigFileResult::Status::CannotWrite, ec.message()};
     return {};
 }
+
+} // namespace
 
 } // namespace gyvar

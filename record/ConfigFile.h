@@ -19,24 +19,20 @@ struct ConfigFileResult {
     bool ok() const { return status == Status::Ok; }
 };
 
-class ConfigFile {
-public:
-    // Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
-    // anything else (a folder, a pipe, a device) is refused without being opened.
-    static ConfigFileResult read(const std::filesystem::path& path, UnitRecord& out);
-    // Writes the 256 bytes to a temporary file beside `path`, flushes it to the disk
-    // (Platform::flushToDisk) and renames it over `path` (over the
-    // file a link points at, keeping that file's permissions). An existing file is replaced only
-    // when this user may write it; one without any write permission is left alone and reported.
-    // It is written in place instead, its size checked afterwards, when the rename would lose
-    // something: a second name (hard link), its owner or group, or when the folder takes no
-    // temporary file.
-    static ConfigFileResult write(const std::filesystem::path& path, const UnitRecord& image);
+namespace ConfigFile {
 
-private:
-    // Old files up to this size are put back when a write in place fails halfway.
-    static constexpr std::uintmax_t kKeepForRestore = 1024 * 1024;
-    static ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image);
-};
+// Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
+// anything else (a folder, a pipe, a device) is refused without being opened.
+ConfigFileResult read(const std::filesystem::path& path, UnitRecord& out);
+// Writes the 256 bytes to a temporary file beside `path`, flushes it to the disk
+// (Platform::flushToDisk) and renames it over `path` (over the
+// file a link points at, keeping that file's permissions). An existing file is replaced only
+// when this user may write it; one without any write permission is left alone and reported.
+// It is written in place instead, its size checked afterwards, when the rename would lose
+// something: a second name (hard link), its owner or group, or when the folder takes no
+// temporary file.
+ConfigFileResult write(const std::filesystem::path& path, const UnitRecord& image);
+
+} // namespace ConfigFile
 
 } // namespace gyvar

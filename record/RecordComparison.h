@@ -24,15 +24,16 @@ struct ParamDifference {
     std::string shownB;
 };
 
-class RecordComparison {
-public:
-    // The offsets of the list in force (RazoParamList when `razoMode`) at which `a` and `b` differ.
-    static std::vector<ParamDifference> compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
-                                                const ParamTexts& texts);
-    // The list in force for a record seen alone, such as a file: a RAZO unit's record (type byte 4),
-    // or one holding any RAZO parameter (a file exported without RAZO mode holds zero at all of
-    // them, and one exported in RAZO mode holds at least the withdraw rate, whose least is 2).
-    static bool looksRazo(const UnitRecord& record);
-};
+namespace RecordComparison {
+
+// The offsets of the list in force (RazoParamList when `razoMode`) at which `a` and `b` differ.
+std::vector<ParamDifference> compare(const UnitRecord& a, const UnitRecord& b, bool razoMode,
+                                     const ParamTexts& texts);
+// The list in force for a record seen alone, such as a file: a RAZO unit's record (type byte 4),
+// or one holding any RAZO parameter (a file exported without RAZO mode holds zero at all of
+// them, and one exported in RAZO mode holds at least the withdraw rate, whose least is 2).
+bool looksRazo(const UnitRecord& record);
+
+} // namespace RecordComparison
 
 } // namespace gyvar

@@ -40,33 +40,34 @@ namespace gyvar {
 
 class LanguageFile;
 
-class LanguageApplier {
-public:
-    static constexpr const char* kOwnsComponentsProperty = "gyvarOwnsComponents";
-    // Largest font size taken from a language file; sizes above it are cut to it.
-    static constexpr int kMaxFontSize = 144;
+namespace LanguageApplier {
 
-    // Sets the language's current section to `section`, applies "FontFace", "FontSize" (-1
-    // ignored), "Caption" and "Hint" to the form, then walks the form's components.
-    static void applyToForm(LanguageFile& language, QWidget& form, std::string_view section);
-    // Translates every component owned by `owner`, with keys starting with `prefix`.
-    static void walk(const LanguageFile& language, QObject& owner, const std::string& prefix);
+inline constexpr const char* kOwnsComponentsProperty = "gyvarOwnsComponents";
+// Largest font size taken from a language file; sizes above it are cut to it.
+inline constexpr int kMaxFontSize = 144;
 
-    // The complete language file for `form` in its current (English) texts: section `section`
-    // with the form's caption and every component key the walk reads for a component that has a
-    // text, hint, title, filter or column caption, then section "CommonString" with every
-    // built-in text. Values with surrounding spaces are quoted, line breaks written "\r" "\n".
-    static std::string languageTemplate(const QWidget& form, std::string_view section = "Main");
+// Sets the language's current section to `section`, applies "FontFace", "FontSize" (-1
+// ignored), "Caption" and "Hint" to the form, then walks the form's components.
+void applyToForm(LanguageFile& language, QWidget& form, std::string_view section);
+// Translates every component owned by `owner`, with keys starting with `prefix`.
+void walk(const LanguageFile& language, QObject& owner, const std::string& prefix);
 
-    // The written class name the rules go by ("TLabel", ...); empty for classes without a rule.
-    static QString writtenClassName(const QObject& object);
-    // Components owned by `owner` (a form, or a component marked as owning its components), in
-    // tree order.
-    static QList<QObject*> ownedComponents(const QObject& owner);
-    // Marks `object` as owning (or, with false, as not owning) the named objects below it.
-    static void setOwnsComponents(QObject& object, bool owns);
-    // Marked, or a window of its own that is no menu.
-    static bool ownsComponents(const QObject& object);
-};
+// The complete language file for `form` in its current (English) texts: section `section`
+// with the form's caption and every component key the walk reads for a component that has a
+// text, hint, title, filter or column caption, then section "CommonString" with every
+// built-in text. Values with surrounding spaces are quoted, line breaks written "\r" "\n".
+std::string languageTemplate(const QWidget& form, std::string_view section = "Main");
+
+// The written class name the rules go by ("TLabel", ...); empty for classes without a rule.
+QString writtenClassName(const QObject& object);
+// Components owned by `owner` (a form, or a component marked as owning its components), in
+// tree order.
+QList<QObject*> ownedComponents(const QObject& owner);
+// Marks `object` as owning (or, with false, as not owning) the named objects below it.
+void setOwnsComponents(QObject& object, bool owns);
+// Marked, or a window of its own that is no menu.
+bool ownsComponents(const QObject& object);
+
+} // namespace LanguageApplier
 
 } // namespace gyvar

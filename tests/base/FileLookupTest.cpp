@@ -10,7 +10,7 @@
 #include "base/Settings.h"
 #include "support/TempDir.h"
 
-using gyvar::FileLookup;
+namespace FileLookup = gyvar::FileLookup;
 using gyvar::SearchFolders;
 using gyvar::Settings;
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 
-using gyvar::FileLookup;
+namespace FileLookup = gyvar::FileLookup;
 using gyvar::SearchFolders;
 using gyvar::Settings;
 

@@ -13,7 +13,7 @@
 
 using gyvar::IniFile;
 using gyvar::Settings;
-using gyvar::FileLookup;
+namespace FileLookup = gyvar::FileLookup;
 using gyvar::SearchFolders;
 
 namespace {

@@ -13,7 +13,7 @@
 #include "support/TempDir.h"
 
 using gyvar::CommonString;
-using gyvar::FileLookup;
+namespace FileLookup = gyvar::FileLookup;
 using gyvar::SearchFolders;
 using gyvar::Settings;
 using gyvar::LanguageFile;

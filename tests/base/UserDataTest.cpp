@@ -17,7 +17,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
-using gyvar::UserData;
+namespace UserData = gyvar::UserData;
 namespace fs = std::filesystem;
 
 namespace {

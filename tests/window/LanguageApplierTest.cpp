@@ -30,7 +30,7 @@
 #include "window/TextSnapshot.h"
 
 using gyvar::FileDialogTexts;
-using gyvar::LanguageApplier;
+namespace LanguageApplier = gyvar::LanguageApplier;
 using gyvar::LanguageFile;
 using gyvar::test::snapshot;
 

@@ -26,7 +26,7 @@
 #include "window/TextFit.h"
 
 using gyvar::AppOptions;
-using gyvar::LanguageApplier;
+namespace LanguageApplier = gyvar::LanguageApplier;
 using gyvar::LanguageFile;
 using gyvar::LinkState;
 using gyvar::MainWindow;

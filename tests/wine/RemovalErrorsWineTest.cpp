@@ -13,7 +13,7 @@
 
 #include "link/SerialBackendWin32.h"
 
-using gyvar::SerialBackendWin32Errors;
+namespace SerialBackendWin32Errors = gyvar::SerialBackendWin32Errors;
 
 namespace {
 
