@@ -68,7 +68,8 @@ LinkFailure UnitLink::save(const UnitRecord& edit, bool razoMode, const Transfer
     case TransferResult::Done: return {};
     case TransferResult::CableRemoved: return {true, device_ + ": the cable was pulled during the save."};
     case TransferResult::NoAnswer:
-    case TransferResult::WriteFailed: break;
+    case TransferResult::WriteFailed:
+    case TransferResult::PortFailed: break;
     }
     return {true, language_.commonString(CommonString::UnitDidNotAnswer)};
 }

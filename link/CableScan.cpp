@@ -10,7 +10,8 @@ std::vector<ProbeResult> ScanResult::refused() const
 {
     std::vector<ProbeResult> out;
     for (const auto& f : failures)
-        if (f.error == EACCES || f.error == EBUSY) out.push_back(f);
+        if (f.error.kind == ErrorKind::OpenFailed && (f.error.errnoValue() == EACCES || f.error.errnoValue() == EBUSY))
+            out.push_back(f);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "link/ConfigTransfer.h"
 
 #include <thread>
+#include <utility>
 
 namespace gyvar {
 namespace {
@@ -68,12 +69,20 @@ int ConfigTransfer::progressWidth(std::size_t i, std::size_t n)
 
 ConfigTransfer::ConfigTransfer(SerialPort& port, TransferHooks hooks) : port_(port), hooks_(std::move(hooks)) {}
 
+TransferResult ConfigTransfer::portFailed(Error error)
+{
+    error_ = std::move(error);
+    return TransferResult::PortFailed;
+}
+
 bool ConfigTransfer::writeByte(std::uint8_t b, int delayMs, TransferResult& failure)
 {
     sleepMs(delayMs);
     const int w = port_.write(&b, 1);
     if (w == 1) return true;
-    failure = w < 0 ? TransferResult::CableRemoved : TransferResult::WriteFailed;
+    failure = w == SerialPort::kFailed ? portFailed(port_.lastError())
+              : w < 0                  ? TransferResult::CableRemoved
+                                       : TransferResult::WriteFailed;
     return false;
 }
 
@@ -90,6 +99,7 @@ TransferResult ConfigTransfer::handshake(const TransferSettings& s)
             if (!writeByte(kStop, 0, failure)) return failure;
             b = 0;
             const int r = port_.read(&b, 1);
+            if (r == SerialPort::kFailed) return portFailed(port_.lastError());
             if (r < 0) return TransferResult::CableRemoved;
             if (r == 1 && b == kStop) return TransferResult::Done;
             if (overdue()) return TransferResult::NoAnswer;
@@ -100,6 +110,7 @@ TransferResult ConfigTransfer::handshake(const TransferSettings& s)
         for (;;) {
             if (!writeByte(kStop, 0, failure)) return failure;
             const int r = port_.read(&b, 1);
+            if (r == SerialPort::kFailed) return portFailed(port_.lastError());
             if (r < 0) return TransferResult::CableRemoved;
             if (r == 0) return TransferResult::Done;
             if (overdue()) return TransferResult::NoAnswer;
@@ -117,12 +128,13 @@ TransferResult ConfigTransfer::handshake(const TransferSettings& s)
 TransferResult ConfigTransfer::run(const std::vector<std::uint8_t>& pairs, const TransferSettings& s)
 {
     const int delay = s.writeDelayMs < 0 ? 0 : s.writeDelayMs;
+    error_ = {};
     const TransferScope scope(hooks_);
     progress(1);
     call(hooks_.pump);
 
     std::this_thread::sleep_for(s.settle);
-    port_.purge();
+    if (Error e = port_.purge()) return portFailed(std::move(e));
     progress(5);
     call(hooks_.pump);
 
@@ -132,7 +144,7 @@ TransferResult ConfigTransfer::run(const std::vector<std::uint8_t>& pairs, const
     // Only what the unit sent goes: the stop bytes just written may still be on their way, and
     // clearing them too would leave the unit streaming while the block goes out unheard.
     port_.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
-    port_.purge();
+    if (Error e = port_.purge()) return portFailed(std::move(e));
     progress(9);
     call(hooks_.pump);
     const std::vector<std::uint8_t> block = buildBlock(pairs);

@@ -5,8 +5,8 @@
 // window's bar. The unit sends no acknowledgement.
 //
 // Unlike a plain loop this transfer always ends: handshakes 1 and 2 give up after a bound, a pulled
-// cable stops it, and whatever ends it, the receive thread is resumed. Serial exceptions reach the
-// caller after that clean-up.
+// cable stops it, and whatever ends it, the receive thread is resumed. A failure of the serial port
+// ends it as PortFailed, with the port's Error in error() (base/Error.h), after that clean-up.
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "record/UnitRecord.h"
+#include "base/Error.h"
 #include "link/SerialPort.h"
 
 namespace gyvar {
@@ -23,6 +24,7 @@ enum class TransferResult {
     NoAnswer,      // the handshake bound was hit: nothing past the handshake was written
     CableRemoved,  // a write or read found the device gone; the transfer stopped there
     WriteFailed,   // a write moved no byte without the device being gone
+    PortFailed,    // the serial port failed (a purge, a read or a write): error() says how
 };
 
 struct TransferHooks {
@@ -55,9 +57,12 @@ public:
     ConfigTransfer(SerialPort& port, TransferHooks hooks);
 
     TransferResult run(const std::vector<std::uint8_t>& pairs, const TransferSettings& settings);
+    // The port's failure that ended the last run as PortFailed; success otherwise.
+    const Error& error() const { return error_; }
 
 private:
     TransferResult handshake(const TransferSettings& settings);
+    TransferResult portFailed(Error error);
     bool writeByte(std::uint8_t b, int delayMs, TransferResult& failure);
     void call(const std::function<void()>& f) const
     {
@@ -70,6 +75,7 @@ private:
 
     SerialPort& port_;
     TransferHooks hooks_;
+    Error error_;
 };
 
 } // namespace gyvar

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Error.h"
 #include "link/SerialPort.h"
 
 namespace gyvar {
@@ -26,10 +27,10 @@ inline constexpr std::uint8_t kEndByte = 0xEE;
 inline constexpr std::chrono::milliseconds kStreamWait{2000};
 inline constexpr std::size_t kMaxBytesBeforeStream = 4096;
 
-// Throws SerialPortError as the port does. False when the open command could not be written in
-// full or the cable went away before the stream began (the port then reports isLost()).
-// `number` and `device` are the answering port as the scan found it.
-bool open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
+// The port's failure as the port reports it (base/Error.h), or DeviceRemoved when the open command
+// could not be written in full or the cable went away before the stream began (the port then
+// reports isLost()). `number` and `device` are the answering port as the scan found it.
+Error open(SerialPort& port, int number, const std::string& device, int readTimeoutMs);
 
 } // namespace LinkSetup
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "link/SerialPort.h"
 #include "link/SystemPorts.h"
@@ -17,32 +18,42 @@ ProbeResult PortProbe::probe(int port, const std::string& device, int readTimeou
         // A device another program has open is theirs: the probe would change its line settings
         // and put bytes into its conversation. It is passed over as one that refused to open, with
         // the holder named.
-        const std::string holder = SystemPorts::holder(device);
-        if (!holder.empty()) {
-            result.error = EBUSY;
-            result.message = device + ": in use by " + holder;
+        result.holder = SystemPorts::holder(device);
+        if (!result.holder.empty()) {
+            result.error = Error::fromErrno(ErrorKind::OpenFailed, EBUSY, "SetActive");
             return result;
         }
         SerialPort serial;
-        try {
-            serial.setPort(port, device);
-        } catch (const SerialPortError& e) {
-            result.error = serial.lastOpenError();
-            result.message = e.what();
+        if (Error e = serial.setPort(port, device)) {
+            result.error = std::move(e);
             return result;
         }
         const int waitMs = readTimeoutMs < 1 ? 1 : readTimeoutMs;
-        serial.setReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs));
-        serial.setWriteTimeouts(0, 0);
+        if (Error e = serial.setReadTimeouts(kMaxTimeout, kMaxTimeout, static_cast<std::uint32_t>(waitMs))) {
+            result.error = std::move(e);
+            return result;
+        }
+        if (Error e = serial.setWriteTimeouts(0, 0)) {
+            result.error = std::move(e);
+            return result;
+        }
 
         // What the port gathered before the probe cannot answer it: a unit left streaming by an
         // earlier program may have filled the buffer with records.
         serial.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
-        serial.purge();
+        if (Error e = serial.purge()) {
+            result.error = std::move(e);
+            return result;
+        }
 
-        result.outcome = ProbeOutcome::NotAnswered;
         const std::uint8_t probe[] = {0xFA, 0x44};
-        if (serial.write(probe, 2) != 2) return result;
+        const int written = serial.write(probe, 2);
+        if (written == SerialPort::kFailed) {
+            result.error = serial.lastError();
+            return result;
+        }
+        result.outcome = ProbeOutcome::NotAnswered;
+        if (written != 2) return result;
 
         std::size_t seen = 0;
         std::uint8_t b = 0;
@@ -52,7 +63,13 @@ ProbeResult PortProbe::probe(int port, const std::string& device, int readTimeou
         const auto window = std::max(kAnswerWindow, std::chrono::milliseconds(waitMs));
         std::chrono::steady_clock::time_point end{};
         while (seen < kMaxBytes && (seen == 0 || std::chrono::steady_clock::now() < end)) {
-            if (serial.read(&b, 1) != 1) break;
+            const int got = serial.read(&b, 1);
+            if (got == SerialPort::kFailed) {
+                result.outcome = ProbeOutcome::Failed;
+                result.error = serial.lastError();
+                return result;
+            }
+            if (got != 1) break;
             if (seen++ == 0) end = std::chrono::steady_clock::now() + window;
             if (b == kAnswerByte) {
                 result.outcome = ProbeOutcome::Answered;
@@ -60,11 +77,10 @@ ProbeResult PortProbe::probe(int port, const std::string& device, int readTimeou
             }
         }
         return result;  // the port closes here
-    } catch (const std::exception& e) {
-        result.outcome = ProbeOutcome::Failed;
-        result.message = e.what();
     } catch (...) {
+        // Only memory running out gets here; the scan goes on with the next port.
         result.outcome = ProbeOutcome::Failed;
+        result.error = Error(ErrorKind::OpenFailed, {}, "SetActive");
     }
     return result;
 }

@@ -5,7 +5,7 @@
 // then has about a second, or "ReadTimeout" where longer, to arrive in full: a port that keeps
 // talking without 0x2D is given up then, or after 1024 bytes (a unit that still streams from an
 // earlier connection answers only after the record in flight, 513 bytes). Never throws: a port
-// that fails in any way is reported as failed, with the reason, so the scan can tell the pilot
+// that fails in any way is reported as failed, with the Error, so the scan can tell the pilot
 // about a missing permission or a port another program holds. A device another process has open
 // is not opened at all (EBUSY, "in use by ..."), and one the probe opened gets its line settings
 // back when it closes: the scan leaves other programs' devices as it found them.
@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+
+#include "base/Error.h"
 
 namespace gyvar {
 
@@ -24,9 +26,12 @@ enum class ProbeOutcome {
 
 struct ProbeResult {
     ProbeOutcome outcome = ProbeOutcome::Failed;
-    int error = 0;        // errno of a failed open (EACCES: no permission, EBUSY: held elsewhere), else 0
+    // Why it failed (base/Error.h): OpenFailed with EACCES (no permission) or EBUSY (held
+    // elsewhere, `holder` naming the program when known), ENOENT (missing), or the step of the
+    // port that failed after the open. Success otherwise, even when the port did not answer.
+    Error error;
     std::string device;   // the device probed, empty when the port number holds none
-    std::string message;  // the serial layer's message of a failure
+    std::string holder;   // the program holding the device, with its process id
 };
 
 namespace PortProbe {

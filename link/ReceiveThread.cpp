@@ -154,16 +154,10 @@ void ReceiveThread::run()
     for (;;) {
         if (!enterPort(true)) return;
         const auto started = Clock::now();
-        int got = 0;
-        bool fault = false;
-        try {
-            got = port_.read(buffer.data(), kReadBlock, interrupt_);
-        } catch (const SerialPortError&) {
-            fault = true;
-        }
+        const int got = port_.read(buffer.data(), kReadBlock, interrupt_);
         const bool cut = leavePort();
 
-        if (fault) {
+        if (got == SerialPort::kFailed) {
             // Not a removal and not the program's end: the link simply has no device for now.
             streamBroken();
             restUntil(Clock::now() + kBackOff);
@@ -234,23 +228,14 @@ bool ReceiveThread::keepAlive()
 {
     if (!enterPort(false)) return false;
     keepAlives_.fetch_add(1);
-    bool ok = true;
-    try {
-        port_.purge();
-        decoder_.restart();
-    } catch (const SerialPortError&) {
-        ok = false;
-    }
+    bool ok = !port_.purge();
+    if (ok) decoder_.restart();
     leavePort();
     for (int i = 0; ok && i < kKeepAliveBytes; ++i) {
         if (!enterPort(false)) return true;
-        try {
-            // A line that cannot take the byte fails it (after the stall limit); a pause cuts the
-            // wait short.
-            ok = port_.write(&kKeepAliveByte, 1, interrupt_) >= 0;
-        } catch (const SerialPortError&) {
-            ok = false;
-        }
+        // A line that cannot take the byte fails it (after the stall limit); a pause cuts the wait
+        // short.
+        ok = port_.write(&kKeepAliveByte, 1, interrupt_) >= 0;
         leavePort();
     }
     if (!ok) streamBroken();

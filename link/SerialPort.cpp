@@ -14,35 +14,34 @@ SerialPort::~SerialPort()
     backend_->close();
 }
 
-void SerialPort::setOpen(bool on)
+Error SerialPort::setOpen(bool on)
 {
-    if (on == active_.load()) return;
+    if (on == active_.load()) return {};
     if (!on) {
         backend_->close();
         active_ = false;
-        return;
+        return {};
     }
-    open();
+    return open();
 }
 
-void SerialPort::open()
+// The failure of `operation` at the step `kind`, with the backend's error behind it.
+Error SerialPort::failure(ErrorKind kind, const char* operation) const
 {
-    if (port_ == 0) throw SerialPortError("CComPort: no port index!");
-    if (device_.empty()) {
-        lastOpenError_ = ENOENT;
-        throw SerialPortError("CComPort: open failed!", ENOENT);
-    }
-    if (!backend_->open(device_)) {
-        lastOpenError_ = backend_->error();
-        throw SerialPortError("CComPort: open failed!", lastOpenError_);
-    }
-    lastOpenError_ = 0;
+    return Error::fromErrno(kind, backend_->error(), operation);
+}
+
+Error SerialPort::open()
+{
+    if (port_ == 0) return Error(ErrorKind::NoPortIndex, {}, "SetActive");
+    if (device_.empty()) return Error::fromErrno(ErrorKind::OpenFailed, ENOENT, "SetActive");
+    if (!backend_->open(device_)) return failure(ErrorKind::OpenFailed, "SetActive");
     LineSettings line;
     if (!backend_->getLine(line)) {
-        const int e = backend_->error();
+        const Error e = failure(ErrorKind::GetLineFailed, "SetActive");
         // Keeping a handle that no state refers to would hold the device locked for good.
         backend_->close();
-        throw SerialPortError("CComPort:SetActive.GetCommState failed!", e);
+        return e;
     }
     baudRate_ = line.baudRate;
     binary_ = line.binary;
@@ -51,110 +50,103 @@ void SerialPort::open()
     stopBits_ = line.stopBits;
     active_ = true;
     lost_ = false;
+    return {};
 }
 
-void SerialPort::setPort(int n, std::string device)
+Error SerialPort::setPort(int n, std::string device)
 {
     setOpen(false);
     port_ = n;
     device_ = std::move(device);
-    setOpen(true);
-}
-
-void SerialPort::requireActive(const char* message) const
-{
-    if (!backend_->isOpen()) throw SerialPortError(message);
-}
-
-LineSettings SerialPort::readLine(const char* getMessage)
-{
-    LineSettings line;
-    if (!backend_->getLine(line)) throw SerialPortError(getMessage, backend_->error());
-    return line;
-}
-
-void SerialPort::writeLine(const LineSettings& settings, const char* setMessage)
-{
-    if (!backend_->setLine(settings)) throw SerialPortError(setMessage, backend_->error());
+    return setOpen(true);
 }
 
 // Each line setter reads the line, changes its own field and writes the line back; a value the
-// port already has costs no system call. The failure messages name the setter (`setter`).
+// port already has costs no system call. The failures name the setter.
 template <typename T, typename Change>
-void SerialPort::changeLine(T& cached, T value, const std::string& setter, Change change)
+Error SerialPort::changeLine(T& cached, T value, const char* setter, Change change)
 {
-    if (value == cached) return;
-    requireActive(("CComPort:not active," + setter + " failed!").c_str());
-    LineSettings line = readLine(("CComPort:" + setter + ".GetCommState failed!").c_str());
+    if (value == cached) return {};
+    if (!backend_->isOpen()) return Error(ErrorKind::NotActive, {}, setter);
+    LineSettings line;
+    if (!backend_->getLine(line)) return failure(ErrorKind::GetLineFailed, setter);
     change(line);
-    writeLine(line, ("CComPort:" + setter + ".SetCommState failed!").c_str());
+    if (!backend_->setLine(line)) return failure(ErrorKind::SetLineFailed, setter);
     cached = value;
+    return {};
 }
 
-void SerialPort::setBaudRate(std::uint32_t rate)
+Error SerialPort::setBaudRate(std::uint32_t rate)
 {
-    changeLine(baudRate_, rate, "SetBaudrate", [rate](LineSettings& line) { line.baudRate = rate; });
+    return changeLine(baudRate_, rate, "SetBaudrate", [rate](LineSettings& line) { line.baudRate = rate; });
 }
 
-void SerialPort::setBinary(bool on)
+Error SerialPort::setBinary(bool on)
 {
-    changeLine(binary_, on, "SetBinary", [on](LineSettings& line) { line.binary = on; });
+    return changeLine(binary_, on, "SetBinary", [on](LineSettings& line) { line.binary = on; });
 }
 
-void SerialPort::setParity(int parity)
+Error SerialPort::setParity(int parity)
 {
-    changeLine(parity_, parity, "SetParity", [parity](LineSettings& line) {
+    return changeLine(parity_, parity, "SetParity", [parity](LineSettings& line) {
         line.parity = parity;
         line.parityCheck = parity != 0;
     });
 }
 
-void SerialPort::setStopBits(int stopBits)
+Error SerialPort::setStopBits(int stopBits)
 {
-    changeLine(stopBits_, stopBits, "SetStopBits", [stopBits](LineSettings& line) { line.stopBits = stopBits; });
+    return changeLine(stopBits_, stopBits, "SetStopBits",
+                      [stopBits](LineSettings& line) { line.stopBits = stopBits; });
 }
 
-void SerialPort::setByteSize(int bits)
+Error SerialPort::setByteSize(int bits)
 {
-    changeLine(byteSize_, bits, "SetByteSize", [bits](LineSettings& line) { line.byteSize = bits; });
+    return changeLine(byteSize_, bits, "SetByteSize", [bits](LineSettings& line) { line.byteSize = bits; });
 }
 
-// The time-outs are read, changed and written back the same way; the messages name the setter.
+// The time-outs are read, changed and written back the same way; the failures name the setter.
 template <typename Change>
-void SerialPort::changeTimeouts(const std::string& setter, Change change)
+Error SerialPort::changeTimeouts(const char* setter, Change change)
 {
-    requireActive(("CComPort:not active," + setter + " failed!").c_str());
+    if (!backend_->isOpen()) return Error(ErrorKind::NotActive, {}, setter);
     CommTimeouts t;
-    if (!backend_->getTimeouts(t))
-        throw SerialPortError("CComPort:" + setter + ".GetCommTimeouts failed!", backend_->error());
+    if (!backend_->getTimeouts(t)) return failure(ErrorKind::GetTimeoutsFailed, setter);
     change(t);
-    if (!backend_->setTimeouts(t))
-        throw SerialPortError("CComPort:" + setter + ".SetCommTimeouts failed!", backend_->error());
+    if (!backend_->setTimeouts(t)) return failure(ErrorKind::SetTimeoutsFailed, setter);
+    return {};
 }
 
-void SerialPort::setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant)
+Error SerialPort::setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant)
 {
-    changeTimeouts("SetReadTimeouts", [&](CommTimeouts& t) {
+    return changeTimeouts("SetReadTimeouts", [&](CommTimeouts& t) {
         t.readInterval = interval;
         t.readMultiplier = multiplier;
         t.readConstant = constant;
     });
 }
 
-void SerialPort::setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant)
+Error SerialPort::setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant)
 {
-    changeTimeouts("SetWriteTimeouts", [&](CommTimeouts& t) {
+    return changeTimeouts("SetWriteTimeouts", [&](CommTimeouts& t) {
         t.writeMultiplier = multiplier;
         t.writeConstant = constant;
     });
 }
 
-void SerialPort::purge()
+Error SerialPort::purge()
 {
-    requireActive("CComPort:not active,Purge failed!");
+    if (!backend_->isOpen()) return Error(ErrorKind::NotActive, {}, "Purge");
     const std::uint32_t mask = purgeMask_;
     purgeMask_ = kPurgeAll;
-    if (!backend_->purge(mask)) throw SerialPortError("CComPort:Purge.PurgeComm failed!", backend_->error());
+    if (!backend_->purge(mask)) return failure(ErrorKind::PurgeFailed, "Purge");
+    return {};
+}
+
+int SerialPort::transferFailed(Error error)
+{
+    lastError_ = std::move(error);
+    return kFailed;
 }
 
 int SerialPort::read(void* buffer, int n)
@@ -169,16 +161,19 @@ int SerialPort::read(void* buffer, int n, const std::atomic<bool>& interrupt)
 
 int SerialPort::doRead(void* buffer, int n, const std::atomic<bool>* interrupt)
 {
-    requireActive("CComPort:not active,Read failed!");
+    if (!backend_->isOpen()) return transferFailed(Error(ErrorKind::NotActive, {}, "Read"));
     if (n <= 0) return 0;
     const IoResult r =
         backend_->read(static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(n), interrupt);
     switch (r.status) {
     case IoStatus::Ok: return static_cast<int>(r.count);
-    case IoStatus::Removed: lost_ = true; return -1;
+    case IoStatus::Removed:
+        lost_ = true;
+        lastError_ = failure(ErrorKind::DeviceRemoved, "Read");
+        return kGone;
     case IoStatus::Failed: break;
     }
-    throw SerialPortError("CComPort:Read.ReadFile failed!", backend_->error());
+    return transferFailed(failure(ErrorKind::ReadFailed, "Read"));
 }
 
 int SerialPort::write(const void* buffer, int n)
@@ -193,16 +188,19 @@ int SerialPort::write(const void* buffer, int n, const std::atomic<bool>& interr
 
 int SerialPort::doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt)
 {
-    requireActive("CComPort:not active,Write failed!");
+    if (!backend_->isOpen()) return transferFailed(Error(ErrorKind::NotActive, {}, "Write"));
     if (n <= 0) return 0;
     const IoResult r =
         backend_->write(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(n), interrupt);
     switch (r.status) {
     case IoStatus::Ok: return static_cast<int>(r.count);
-    case IoStatus::Removed: lost_ = true; return -1;
+    case IoStatus::Removed:
+        lost_ = true;
+        lastError_ = failure(ErrorKind::DeviceRemoved, "Write");
+        return kGone;
     case IoStatus::Failed: break;
     }
-    throw SerialPortError("CComPort:Write.WriteFile failed!", backend_->error());
+    return transferFailed(failure(ErrorKind::WriteFailed, "Write"));
 }
 
 std::uint64_t SerialPort::systemCalls() const

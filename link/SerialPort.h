@@ -2,9 +2,11 @@
 // The link cable's port as the link code sees it, or a port the scan tries for a moment: opened by
 // port number and the device behind it, with line settings, time-outs, purge and byte reads and
 // writes. Settings are cached so that the scan and the link set-up may set them again and again
-// without a system call each. Failures throw SerialPortError with the exact message the pilot
-// sees; a removed device is not a failure but the lost flag and a result of -1, so the link code
-// can tell a pulled cable from a fault.
+// without a system call each. Failures are reported as base/Error.h says: the settings, the open
+// and the purge return an Error (its `what` the port's operation, "SetBaudrate"), reads and writes
+// return kFailed with lastError() set; comPortText() words them. A removed device is not a
+// failure but the lost flag and a result of kGone, so the link code can tell a pulled cable from
+// a fault. Nothing throws.
 //
 // Not locked: the receive thread and the window thread take turns (the window pauses the thread
 // before it touches the port). isLost() may be read from any thread.
@@ -14,55 +16,62 @@
 #include <memory>
 #include <string>
 
-#include "link/SerialPortError.h"
+#include "base/Error.h"
 #include "link/SerialBackend.h"
 
 namespace gyvar {
 
 class SerialPort {
 public:
+    // What read() and write() return instead of a count: the device is gone, or the call failed.
+    static constexpr int kGone = -1;
+    static constexpr int kFailed = -2;
+
     SerialPort();
     explicit SerialPort(std::unique_ptr<SerialBackend> backend);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Opens (true) or closes (false); nothing happens when the state does not change.
-    void setOpen(bool on);
+    // Opens (true) or closes (false); nothing happens when the state does not change. An open
+    // that fails leaves the port closed: NoPortIndex, OpenFailed (the code says why: ENOENT,
+    // EACCES, EBUSY, ...) or GetLineFailed.
+    Error setOpen(bool on);
     bool isOpen() const { return active_.load(); }
 
     // Closes, takes the port number and the device behind it (PortNumbers::device(n)), opens
     // again: setting a port always (re)opens it. Number 0 means none; an empty device is a number
     // that holds no port, and fails to open as a missing device does.
-    void setPort(int n, std::string device);
+    Error setPort(int n, std::string device);
     int port() const { return port_; }
 
-    void setBaudRate(std::uint32_t rate);
-    void setBinary(bool on);
-    void setParity(int parity);      // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    void setStopBits(int stopBits);  // 0 one, 1 one and a half, 2 two
-    void setByteSize(int bits);
+    Error setBaudRate(std::uint32_t rate);
+    Error setBinary(bool on);
+    Error setParity(int parity);      // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    Error setStopBits(int stopBits);  // 0 one, 1 one and a half, 2 two
+    Error setByteSize(int bits);
     std::uint32_t baudRate() const { return baudRate_; }
     bool binary() const { return binary_; }
     int parity() const { return parity_; }
     int stopBits() const { return stopBits_; }
     int byteSize() const { return byteSize_; }
 
-    void setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant);
-    void setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant);
+    Error setReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant);
+    Error setWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant);
 
     // Purges with the purge mask, then sets the mask back to all four actions.
-    void purge();
+    Error purge();
     void setPurgeMask(std::uint32_t mask) { purgeMask_ = mask; }
     std::uint32_t purgeMask() const { return purgeMask_; }
 
-    // Bytes read (0 when the time-out expired with nothing), or -1 when the device is gone.
+    // Bytes read (0 when the time-out expired with nothing), kGone when the device is gone, or
+    // kFailed (lastError(): NotActive or ReadFailed).
     int read(void* buffer, int n);
     // The same, giving up early (returning what has come, maybe 0) once `interrupt` turns true.
     int read(void* buffer, int n, const std::atomic<bool>& interrupt);
-    // Bytes written, or -1 when the device is gone. A line that takes nothing for
-    // WriteTiming::kStallMs (flow control held, a far end that stopped reading) throws as a failed
-    // write.
+    // Bytes written, kGone when the device is gone, or kFailed (lastError(): NotActive or
+    // WriteFailed). A line that takes nothing for WriteTiming::kStallMs (flow control held, a far
+    // end that stopped reading) fails the write (ETIMEDOUT).
     int write(const void* buffer, int n);
     // The same, giving up early (returning what has left, maybe 0) once `interrupt` turns true.
     int write(const void* buffer, int n, const std::atomic<bool>& interrupt);
@@ -70,8 +79,8 @@ public:
     // Set when a read or write found the device removed; cleared by opening.
     bool isLost() const { return lost_.load(); }
 
-    // Why the last open failed (errno: ENOENT, EACCES, EBUSY, ...); 0 after a successful open.
-    int lastOpenError() const { return lastOpenError_; }
+    // The failure of the last read or write that returned kFailed or kGone.
+    const Error& lastError() const { return lastError_; }
     // The device of the port number, as given to setPort: the one the last open tried.
     const std::string& device() const { return device_; }
 
@@ -79,14 +88,13 @@ public:
     std::uint64_t systemCalls() const;
 
 private:
-    void open();
-    void requireActive(const char* message) const;
-    LineSettings readLine(const char* getMessage);
-    void writeLine(const LineSettings& settings, const char* setMessage);
+    Error open();
+    Error failure(ErrorKind kind, const char* operation) const;
     template <typename T, typename Change>
-    void changeLine(T& cached, T value, const std::string& setter, Change change);
+    Error changeLine(T& cached, T value, const char* setter, Change change);
     template <typename Change>
-    void changeTimeouts(const std::string& setter, Change change);
+    Error changeTimeouts(const char* setter, Change change);
+    int transferFailed(Error error);
     int doRead(void* buffer, int n, const std::atomic<bool>* interrupt);
     int doWrite(const void* buffer, int n, const std::atomic<bool>* interrupt);
 
@@ -100,7 +108,7 @@ private:
     int parity_ = 0;
     int stopBits_ = 0;
     int byteSize_ = 0;
-    int lastOpenError_ = 0;
+    Error lastError_;
     std::string device_;
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "link/ComPortText.h"
 #include "link/LinkSetup.h"
 #include "link/PortNumbers.h"
 #include "link/SerialBackend.h"
@@ -17,9 +18,10 @@ PortTrouble troubleOf(const ProbeResult& r)
 {
     PortTrouble t;
     t.device = r.device;
-    t.error = r.error;
-    t.message = r.message;
-    if (r.error == EBUSY) t.holder = SystemPorts::holder(r.device);
+    // The errno only of an open that failed; any other failure is told by the port's own text.
+    t.error = r.error.kind == ErrorKind::OpenFailed ? r.error.errnoValue() : 0;
+    t.message = !r.holder.empty() ? r.device + ": in use by " + r.holder : comPortText(r.error);
+    if (t.error == EBUSY) t.holder = SystemPorts::holder(r.device);
     return t;
 }
 
@@ -82,15 +84,15 @@ FindResult UnitSession::find(const std::vector<std::string>& devices, const Scan
     out.found = true;
     out.device = scan.device;
     thread_->setPaused(true);
-    try {
-        const bool whole = setUp ? setUp(port_, scan.port, scan.device, settings.readTimeoutMs)
-                                 : LinkSetup::open(port_, scan.port, scan.device, settings.readTimeoutMs);
-        out.openCommandCut = !whole;
-    } catch (const std::exception& e) {
+    const Error setUpFailure = setUp ? setUp(port_, scan.port, scan.device, settings.readTimeoutMs)
+                                     : LinkSetup::open(port_, scan.port, scan.device, settings.readTimeoutMs);
+    if (setUpFailure.kind == ErrorKind::DeviceRemoved) {
+        out.openCommandCut = true;
+    } else if (setUpFailure) {
         // A port left open here would hold the device locked by this very program: every retry
         // would then find it "in use". The receive thread stays paused over the closed port.
         port_.setOpen(false);
-        out.setUpError = e.what();
+        out.setUpError = comPortText(setUpFailure);
         return out;
     }
     thread_->setPaused(false);
@@ -130,12 +132,9 @@ SaveOutcome UnitSession::save(const UnitRecord& edit, bool razoMode, const Trans
         out.recordsBefore = thread_->recordCount();
         thread_->setPaused(false);
     };
-    try {
-        ConfigTransfer transfer(port_, std::move(ui));
-        out.result = transfer.run(ConfigTransfer::pairList(edit, razoMode), settings);
-    } catch (const std::exception& e) {
-        out.error = e.what();
-    }
+    ConfigTransfer transfer(port_, std::move(ui));
+    out.result = transfer.run(ConfigTransfer::pairList(edit, razoMode), settings);
+    if (out.result == TransferResult::PortFailed) out.error = comPortText(transfer.error());
     return out;
 }
 

@@ -66,7 +66,7 @@ class UnitSession {
 public:
     using FirstRecord = ReceiveThread::Tick;
     // Sets up the link port on the port that answered; the program's own is LinkSetup::open.
-    using LinkSetUp = std::function<bool(SerialPort&, int, const std::string&, int)>;
+    using LinkSetUp = std::function<Error(SerialPort&, int, const std::string&, int)>;
 
     // The receive thread starts paused; `firstRecord` runs at the first record after the start
     // and after each save.

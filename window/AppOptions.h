@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
 #include "base/SearchFolders.h"
 
 namespace gyvar {
@@ -26,7 +27,7 @@ struct AppOptions {
     SearchFolders folders;
     // Sets the link port up on the port that answered the scan, given by its number and device
     // (empty: the unit's own set-up). Tests put a step that fails after the port opened behind it.
-    std::function<bool(SerialPort& port, int number, const std::string& device, int readTimeoutMs)> linkSetUp;
+    std::function<Error(SerialPort& port, int number, const std::string& device, int readTimeoutMs)> linkSetUp;
 };
 
 } // namespace gyvar

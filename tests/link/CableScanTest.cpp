@@ -294,10 +294,10 @@ TEST(CableScanForeignDeviceTest, DeviceHeldByAnotherProgramIsLeftAlone)
     EXPECT_EQ(r.port, 2);
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].device, held.path());
-    EXPECT_EQ(r.failures[0].error, EBUSY);
-    EXPECT_NE(r.failures[0].message.find("in use by "), std::string::npos) << r.failures[0].message;
-    EXPECT_NE(r.failures[0].message.find("(" + std::to_string(held.holder()) + ")"), std::string::npos)
-        << r.failures[0].message;
+    EXPECT_EQ(r.failures[0].error.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(r.failures[0].error.errnoValue(), EBUSY);
+    EXPECT_NE(r.failures[0].holder.find("(" + std::to_string(held.holder()) + ")"), std::string::npos)
+        << r.failures[0].holder;
     EXPECT_EQ(r.refused().size(), 1u);
     EXPECT_EQ(held.bytesOnTheLine(), 0u);
     EXPECT_TRUE(sameSettings(held.settingsNow(), held.settingsAtStart()));
@@ -314,7 +314,7 @@ TEST(CableScanPermissionTest, PortWithoutPermissionIsRefused)
     ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0), 0);
     const ScanResult r = CableScan({}).run(PortNumbers({pty.slavePath()}), quickSettings());
     ASSERT_EQ(r.refused().size(), 1u);
-    EXPECT_EQ(r.refused().front().error, EACCES);
+    EXPECT_EQ(r.refused().front().error.errnoValue(), EACCES);
     EXPECT_EQ(r.refused().front().device, pty.slavePath());
     EXPECT_FALSE(r.found());
 }

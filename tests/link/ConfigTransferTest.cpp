@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include "link/ComPortText.h"
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
 #include "link/PtyPair.h"
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         reader = std::make_unique<ReceiveThread>(port, [](const LinkSnapshot&) {});
-        ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs));
+        ASSERT_EQ(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs).kind, ErrorKind::None);
         reader->setPaused(false);
         ASSERT_TRUE(unit.waitForRecords(1, 10s));
         hooks.busy = [this](bool on) { busyLog.push_back(on); };
@@ -203,12 +204,10 @@ TEST_F(TransferTest, SerialFailureReachesTheCallerAfterTheCleanUp)
         reader->setPaused(true);
         port.setOpen(false);  // the port goes away under the transfer
     };
-    try {
-        save(ConfigTransfer::pairList(kFactoryRecord, false));
-        FAIL() << "no exception";
-    } catch (const SerialPortError& e) {
-        EXPECT_STREQ(e.what(), "CComPort:not active,Purge failed!");
-    }
+    ConfigTransfer transfer(port, hooks);
+    EXPECT_EQ(transfer.run(ConfigTransfer::pairList(kFactoryRecord, false), settings), TransferResult::PortFailed);
+    EXPECT_EQ(transfer.error().kind, ErrorKind::NotActive);
+    EXPECT_EQ(comPortText(transfer.error()), "CComPort:not active,Purge failed!");
     EXPECT_EQ(resumes, 1);
     EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
 }
@@ -220,7 +219,7 @@ TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
 {
     test::PtyPair pty;
     SerialPort port;
-    ASSERT_TRUE(LinkSetup::open(port, 1, pty.slavePath(), kReadTimeoutMs));
+    ASSERT_EQ(LinkSetup::open(port, 1, pty.slavePath(), kReadTimeoutMs).kind, ErrorKind::None);
     ASSERT_EQ(pty.read(2, 10s).size(), 2u);  // the open command
     int resumes = 0;
     TransferHooks hooks;
@@ -230,12 +229,10 @@ TEST(HeldLineTransferTest, SaveFailsInsteadOfBlocking)
     settings.settle = 0ms;
     ASSERT_EQ(::tcflow(pty.slaveFd(), TCOOFF), 0);
     auto run = std::async(std::launch::async, [&]() -> std::string {
-        try {
-            ConfigTransfer(port, hooks).run(ConfigTransfer::pairList(kFactoryRecord, false), settings);
-            return "no exception";
-        } catch (const SerialPortError& e) {
-            return e.what();
-        }
+        ConfigTransfer transfer(port, hooks);
+        if (transfer.run(ConfigTransfer::pairList(kFactoryRecord, false), settings) != TransferResult::PortFailed)
+            return "no failure";
+        return comPortText(transfer.error());
     });
     const bool ended = run.wait_for(20s) == std::future_status::ready;
     ::tcflow(pty.slaveFd(), TCOON);  // lets a save that is still blocked go on, so nothing hangs

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "link/ComPortText.h"
 #include "link/SerialPort.h"
 #include "link/LinkSetup.h"
 #include "link/PortProbe.h"
@@ -36,7 +37,7 @@ TEST_P(ProbeReplyTest, Outcome)
     const ProbeResult r = PortProbe::probe(1, unit.devicePath(), kReadTimeoutMs);
     EXPECT_EQ(r.outcome, GetParam().expected);
     EXPECT_EQ(r.device, unit.devicePath());
-    EXPECT_EQ(r.error, 0);
+    EXPECT_FALSE(r.error);
     ASSERT_TRUE(unit.waitForReceived(2, 10s));
     EXPECT_EQ(unit.probesAnswered(), 1u);
     EXPECT_FALSE(unit.isStreaming());  // the probe never starts the stream
@@ -72,21 +73,25 @@ TEST(PortProbeTest, FailuresCarryTheReason)
 
     const ProbeResult missing = PortProbe::probe(1, "/dev/gyvar-no-such-device", kReadTimeoutMs);
     EXPECT_EQ(missing.outcome, ProbeOutcome::Failed);
-    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_EQ(missing.error.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(missing.error.errnoValue(), ENOENT);
     EXPECT_EQ(missing.device, "/dev/gyvar-no-such-device");
-    EXPECT_EQ(missing.message, "CComPort: open failed!");
+    EXPECT_EQ(comPortText(missing.error), "CComPort: open failed!");
 
     const ProbeResult busy = PortProbe::probe(2, unit.devicePath(), kReadTimeoutMs);
     EXPECT_EQ(busy.outcome, ProbeOutcome::Failed);
-    EXPECT_EQ(busy.error, EBUSY);
+    EXPECT_EQ(busy.error.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(busy.error.errnoValue(), EBUSY);
 
     const ProbeResult notSerial = PortProbe::probe(3, "/dev/null", kReadTimeoutMs);
     EXPECT_EQ(notSerial.outcome, ProbeOutcome::Failed);
-    EXPECT_EQ(notSerial.message, "CComPort:SetActive.GetCommState failed!");
+    EXPECT_EQ(notSerial.error.kind, ErrorKind::GetLineFailed);
+    EXPECT_EQ(comPortText(notSerial.error), "CComPort:SetActive.GetCommState failed!");
 
     const ProbeResult empty = PortProbe::probe(4, "", kReadTimeoutMs);
     EXPECT_EQ(empty.outcome, ProbeOutcome::Failed);
     EXPECT_TRUE(empty.device.empty());
+    EXPECT_EQ(empty.error.errnoValue(), ENOENT);
 }
 
 // An adapter that takes longer than a second to answer, within a "ReadTimeout" of five: its answer
@@ -145,7 +150,7 @@ TEST(LinkSetupTest, OpensTheLinkAndStartsTheStream)
 {
     VirtualUnit unit;
     SerialPort port;
-    ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs));
+    ASSERT_EQ(LinkSetup::open(port, 1, unit.devicePath(), kReadTimeoutMs).kind, ErrorKind::None);
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.baudRate(), 19200u);
     EXPECT_TRUE(port.binary());
@@ -167,7 +172,7 @@ TEST(LinkSetupTest, SlowUnitAnsweringInPiecesStarts)
     ASSERT_EQ(PortProbe::probe(1, unit.devicePath(), 1000).outcome, ProbeOutcome::Answered);
     SerialPort port;
     ReceiveThread reader(port, nullptr);
-    ASSERT_TRUE(LinkSetup::open(port, 1, unit.devicePath(), 1000));
+    ASSERT_EQ(LinkSetup::open(port, 1, unit.devicePath(), 1000).kind, ErrorKind::None);
     reader.setPaused(false);
     UnitRecord first{};
     ASSERT_TRUE(reader.waitForRecord(0, 10s, first));
@@ -183,7 +188,7 @@ TEST(LinkSetupTest, UnitThatNeverStreamsIsWaitedForABoundedTime)
 {
     test::PtyPair pty;
     SerialPort port;
-    EXPECT_TRUE(LinkSetup::open(port, 1, pty.slavePath(), 200));
+    EXPECT_EQ(LinkSetup::open(port, 1, pty.slavePath(), 200).kind, ErrorKind::None);
     EXPECT_EQ(pty.read(2, 5s), (std::vector<std::uint8_t>{0xFA, 0x41}));
 }
 

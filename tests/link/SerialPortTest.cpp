@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include "link/ComPortText.h"
 #include "link/SerialPort.h"
 #include "link/PtyPair.h"
 
@@ -16,47 +17,58 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Each operation on a port that was never opened, with the message it must throw.
+// Each operation on a port that was never opened, with the failure it must report (reads and
+// writes: kFailed, then lastError()) and the text the pilot reads for it.
 struct ClosedCase {
     const char* name;
-    std::function<void(SerialPort&)> op;
+    std::function<Error(SerialPort&)> op;
     const char* message;
 };
 
 class ClosedPortTest : public ::testing::TestWithParam<ClosedCase> {};
 
-TEST_P(ClosedPortTest, ThrowsItsMessage)
+TEST_P(ClosedPortTest, ReportsItsFailure)
 {
     SerialPort port;
-    try {
-        GetParam().op(port);
-        FAIL() << "no exception";
-    } catch (const SerialPortError& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
-    }
+    const Error e = GetParam().op(port);
+    EXPECT_TRUE(e);
+    EXPECT_EQ(comPortText(e), GetParam().message);
+    EXPECT_FALSE(e.code) << "a port that is not open has no system error behind it";
     EXPECT_FALSE(port.isOpen());
 }
 
 std::uint8_t g_byte = 0;
 
+Error readFailure(SerialPort& p)
+{
+    EXPECT_EQ(p.read(&g_byte, 1), SerialPort::kFailed);
+    return p.lastError();
+}
+
+Error writeFailure(SerialPort& p)
+{
+    EXPECT_EQ(p.write(&g_byte, 1), SerialPort::kFailed);
+    return p.lastError();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, ClosedPortTest,
     ::testing::Values(
-        ClosedCase{"OpenWithoutNumber", [](SerialPort& p) { p.setOpen(true); }, "CComPort: no port index!"},
-        ClosedCase{"SetPortZero", [](SerialPort& p) { p.setPort(0, "/dev/gyvar-no-such-device"); },
+        ClosedCase{"OpenWithoutNumber", [](SerialPort& p) { return p.setOpen(true); }, "CComPort: no port index!"},
+        ClosedCase{"SetPortZero", [](SerialPort& p) { return p.setPort(0, "/dev/gyvar-no-such-device"); },
                    "CComPort: no port index!"},
-        ClosedCase{"Baudrate", [](SerialPort& p) { p.setBaudRate(19200); }, "CComPort:not active,SetBaudrate failed!"},
-        ClosedCase{"Binary", [](SerialPort& p) { p.setBinary(true); }, "CComPort:not active,SetBinary failed!"},
-        ClosedCase{"Parity", [](SerialPort& p) { p.setParity(2); }, "CComPort:not active,SetParity failed!"},
-        ClosedCase{"StopBits", [](SerialPort& p) { p.setStopBits(2); }, "CComPort:not active,SetStopBits failed!"},
-        ClosedCase{"ByteSize", [](SerialPort& p) { p.setByteSize(8); }, "CComPort:not active,SetByteSize failed!"},
-        ClosedCase{"ReadTimeouts", [](SerialPort& p) { p.setReadTimeouts(1, 2, 3); },
+        ClosedCase{"Baudrate", [](SerialPort& p) { return p.setBaudRate(19200); }, "CComPort:not active,SetBaudrate failed!"},
+        ClosedCase{"Binary", [](SerialPort& p) { return p.setBinary(true); }, "CComPort:not active,SetBinary failed!"},
+        ClosedCase{"Parity", [](SerialPort& p) { return p.setParity(2); }, "CComPort:not active,SetParity failed!"},
+        ClosedCase{"StopBits", [](SerialPort& p) { return p.setStopBits(2); }, "CComPort:not active,SetStopBits failed!"},
+        ClosedCase{"ByteSize", [](SerialPort& p) { return p.setByteSize(8); }, "CComPort:not active,SetByteSize failed!"},
+        ClosedCase{"ReadTimeouts", [](SerialPort& p) { return p.setReadTimeouts(1, 2, 3); },
                    "CComPort:not active,SetReadTimeouts failed!"},
-        ClosedCase{"WriteTimeouts", [](SerialPort& p) { p.setWriteTimeouts(0, 0); },
+        ClosedCase{"WriteTimeouts", [](SerialPort& p) { return p.setWriteTimeouts(0, 0); },
                    "CComPort:not active,SetWriteTimeouts failed!"},
-        ClosedCase{"Purge", [](SerialPort& p) { p.purge(); }, "CComPort:not active,Purge failed!"},
-        ClosedCase{"Read", [](SerialPort& p) { p.read(&g_byte, 1); }, "CComPort:not active,Read failed!"},
-        ClosedCase{"Write", [](SerialPort& p) { p.write(&g_byte, 1); }, "CComPort:not active,Write failed!"}),
+        ClosedCase{"Purge", [](SerialPort& p) { return p.purge(); }, "CComPort:not active,Purge failed!"},
+        ClosedCase{"Read", readFailure, "CComPort:not active,Read failed!"},
+        ClosedCase{"Write", writeFailure, "CComPort:not active,Write failed!"}),
     [](const ::testing::TestParamInfo<ClosedCase>& c) { return std::string(c.param.name); });
 
 class PortTest : public ::testing::Test {
@@ -74,33 +86,29 @@ protected:
 TEST_F(PortTest, PortNumberWithoutDeviceFailsToOpen)
 {
     SerialPort port;
-    try {
-        port.setPort(2, "");
-        FAIL() << "no exception";
-    } catch (const SerialPortError& e) {
-        EXPECT_STREQ(e.what(), "CComPort: open failed!");
-    }
+    const Error e = port.setPort(2, "");
+    EXPECT_EQ(e.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(comPortText(e), "CComPort: open failed!");
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.lastOpenError(), ENOENT);
+    EXPECT_EQ(e.errnoValue(), ENOENT);
 }
 
 TEST_F(PortTest, MissingDeviceKeepsTheReason)
 {
     SerialPort port;
-    EXPECT_THROW(port.setPort(1, "/dev/gyvar-no-such-device"), SerialPortError);
-    EXPECT_EQ(port.lastOpenError(), ENOENT);
+    const Error e = port.setPort(1, "/dev/gyvar-no-such-device");
+    EXPECT_EQ(e.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(e.errnoValue(), ENOENT);
     EXPECT_EQ(port.device(), "/dev/gyvar-no-such-device");
 }
 
 TEST_F(PortTest, NotATerminalFailsReadingItsSettingsAndStaysClosed)
 {
     SerialPort port;
-    try {
-        port.setPort(1, "/dev/null");
-        FAIL() << "no exception";
-    } catch (const SerialPortError& e) {
-        EXPECT_STREQ(e.what(), "CComPort:SetActive.GetCommState failed!");
-    }
+    const Error e = port.setPort(1, "/dev/null");
+    EXPECT_EQ(e.kind, ErrorKind::GetLineFailed);
+    EXPECT_EQ(comPortText(e), "CComPort:SetActive.GetCommState failed!");
+    EXPECT_NE(e.errnoValue(), 0);
     EXPECT_FALSE(port.isOpen());
 }
 
@@ -109,11 +117,12 @@ TEST_F(PortTest, SecondOpenOfTheSameDeviceIsBusy)
     SerialPort first;
     first.setPort(1, pty.slavePath());
     SerialPort second;
-    EXPECT_THROW(second.setPort(1, pty.slavePath()), SerialPortError);
-    EXPECT_EQ(second.lastOpenError(), EBUSY);
+    const Error busy = second.setPort(1, pty.slavePath());
+    EXPECT_EQ(busy.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(busy.errnoValue(), EBUSY);
     first.setOpen(false);
-    EXPECT_NO_THROW(second.setPort(1, pty.slavePath()));
-    EXPECT_EQ(second.lastOpenError(), 0);
+    EXPECT_FALSE(second.setPort(1, pty.slavePath()));
+    EXPECT_TRUE(second.isOpen());
 }
 
 // The exclusive-use flag lives on the device, not on our handle: left set after a close it keeps
@@ -138,8 +147,8 @@ TEST_P(ClosingTest, LeavesTheDeviceFreeForTheNextOpen)
     ASSERT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
     SerialPort next;
-    EXPECT_NO_THROW(next.setPort(1, pty.slavePath()));
-    EXPECT_EQ(next.lastOpenError(), 0);
+    EXPECT_FALSE(next.setPort(1, pty.slavePath()));
+    EXPECT_TRUE(next.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Destroyed", [](auto& p) { p.reset(); }},
                       CloseCase{"SetPortElsewhere",
                                 [](auto& p) {
-                                    EXPECT_THROW(p->setPort(2, "/dev/gyvar-no-such-device"), SerialPortError);
+                                    EXPECT_EQ(p->setPort(2, "/dev/gyvar-no-such-device").kind,
+                                              ErrorKind::OpenFailed);
                                 }}),
     [](const ::testing::TestParamInfo<CloseCase>& c) { return std::string(c.param.name); });
 
@@ -212,24 +222,18 @@ TEST_F(PortTest, SettersReachTheLine)
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
 }
 
-TEST_F(PortTest, RefusedSettingThrowsAndKeepsTheCache)
+TEST_F(PortTest, RefusedSettingFailsAndKeepsTheCache)
 {
     SerialPort port;
     port.setPort(1, pty.slavePath());
     const auto before = port.baudRate();
-    try {
-        port.setBaudRate(12345);
-        FAIL() << "no exception";
-    } catch (const SerialPortError& e) {
-        EXPECT_STREQ(e.what(), "CComPort:SetBaudrate.SetCommState failed!");
-    }
+    const Error baud = port.setBaudRate(12345);
+    EXPECT_EQ(baud.kind, ErrorKind::SetLineFailed);
+    EXPECT_EQ(baud.errnoValue(), EINVAL);
+    EXPECT_EQ(comPortText(baud), "CComPort:SetBaudrate.SetCommState failed!");
     EXPECT_EQ(port.baudRate(), before);
-    try {
-        port.setByteSize(9);
-        FAIL() << "no exception";
-    } catch (const SerialPortError& e) {
-        EXPECT_STREQ(e.what(), "CComPort:SetByteSize.SetCommState failed!");
-    }
+    EXPECT_EQ(comPortText(port.setByteSize(9)), "CComPort:SetByteSize.SetCommState failed!");
+    EXPECT_FALSE(port.setBaudRate(before)) << "the cached value needs no call";
 }
 
 TEST_F(PortTest, CachedSettingMakesNoSystemCall)
@@ -334,7 +338,8 @@ TEST_F(PortTest, RemovalBeforeWriteGivesMinusOneAndLost)
     openLinkStyle(port);
     pty.unplug();
     const std::uint8_t b = 0xF8;
-    EXPECT_EQ(port.write(&b, 1), -1);
+    EXPECT_EQ(port.write(&b, 1), SerialPort::kGone);
+    EXPECT_EQ(port.lastError().kind, ErrorKind::DeviceRemoved);
     EXPECT_TRUE(port.isLost());
 }
 
@@ -384,12 +389,9 @@ TEST_F(HeldLineTest, WriteThatCannotLeaveFails)
     hold();
     const std::uint8_t b = 0xF8;
     auto writer = std::async(std::launch::async, [&]() -> std::string {
-        try {
-            port.write(&b, 1);
-            return "no exception";
-        } catch (const SerialPortError& e) {
-            return e.what();
-        }
+        if (port.write(&b, 1) != SerialPort::kFailed) return "no failure";
+        EXPECT_EQ(port.lastError().errnoValue(), ETIMEDOUT);
+        return comPortText(port.lastError());
     });
     const bool ended = writer.wait_for(10s) == std::future_status::ready;
     release();

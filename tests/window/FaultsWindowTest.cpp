@@ -604,7 +604,7 @@ TEST_F(FaultsWindowTest, SetUpThatFailsAfterThePortOpenedClosesItAndRetryConnect
             // Opened, and the first line setting is refused: the unit was sent nothing yet.
             --failures;
             port.setPort(number, device);
-            throw SerialPortError("CComPort:SetActive.SetCommState failed!", EINVAL);
+            return Error::fromErrno(ErrorKind::SetLineFailed, EINVAL, "SetActive");
         }
         return LinkSetup::open(port, number, device, readTimeoutMs);
     };

@@ -46,7 +46,7 @@ protected:
     // Settings file content, written before the window is made (empty: no file).
     std::string settingsText;
     // The link port's set-up after a scan (empty: the program's own).
-    std::function<bool(SerialPort&, int, const std::string&, int)> linkSetUp;
+    std::function<Error(SerialPort&, int, const std::string&, int)> linkSetUp;
 
     void makeWindow(std::vector<std::string> ports)
     {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "link/ComPortText.h"
 #include "link/SerialPort.h"
 #include "link/ConfigTransfer.h"
 #include "link/LinkSetup.h"
@@ -55,13 +56,10 @@ TEST_F(PortTest, OpensByNumberAsComNAndCloses)
     // device. The check runs where it can hold.
     SerialPort second;
     if (!RemoteUnit::underWine()) {
-        try {
-            second.setPort(unit.com(), unit.portName());
-            ADD_FAILURE() << "a second open of " << unit.portName() << " succeeded";
-        } catch (const SerialPortError& e) {
-            EXPECT_STREQ(e.what(), "CComPort: open failed!");
-            EXPECT_EQ(second.lastOpenError(), EBUSY);
-        }
+        const Error e = second.setPort(unit.com(), unit.portName());
+        EXPECT_TRUE(e) << "a second open of " << unit.portName() << " succeeded";
+        EXPECT_EQ(comPortText(e), "CComPort: open failed!");
+        EXPECT_EQ(e.errnoValue(), EBUSY);
     }
 
     port.setOpen(false);
@@ -202,7 +200,7 @@ TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
 {
     // Wine reports the pseudo-terminal's hang-up (EIO) through ReadFile as a failure whose code
     // the backend counts among the USB removal errors; a Windows driver answers with its own.
-    ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
+    ASSERT_EQ(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs).kind, ErrorKind::None);
     ASSERT_TRUE(unit.waitForStreaming(true, 10s));
     unit.unplug();
     Bytes buffer(16);
@@ -222,7 +220,7 @@ TEST_F(PortTest, PulledCableDuringAReadIsARemoval)
 TEST_F(PortTest, PulledCableSeenByTheReceiveThread)
 {
     ReceiveThread reader(port, [](const LinkSnapshot&) {});
-    ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
+    ASSERT_EQ(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs).kind, ErrorKind::None);
     reader.setPaused(false);
     ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
     unit.unplug();
@@ -246,7 +244,7 @@ TEST_P(ProbeTest, AnswerHoldsTheDash)
     unit.setProbeReply(GetParam().reply);
     const auto start = Clock::now();
     const ProbeResult r = PortProbe::probe(unit.com(), unit.portName(), kReadTimeoutMs);
-    EXPECT_EQ(r.outcome, GetParam().expected) << r.message;
+    EXPECT_EQ(r.outcome, GetParam().expected) << comPortText(r.error);
     EXPECT_EQ(r.device, unit.portName());
     // A flooding port is given up after a second or so.
     EXPECT_LT(since(start), 10s);
@@ -291,7 +289,7 @@ TEST_P(LoadSaveTest, UnitTakesEveryByte)
     if (c.rxTxMode == 1) unit.setEchoHandshake(true);
 
     ReceiveThread reader(port, [](const LinkSnapshot&) {});
-    ASSERT_TRUE(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs));
+    ASSERT_EQ(LinkSetup::open(port, unit.com(), unit.portName(), kReadTimeoutMs).kind, ErrorKind::None);
     reader.setPaused(false);
     ASSERT_TRUE(waitFor([&] { return reader.linkState() == LinkState::Connected; }, 15s));
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "link/ComPortText.h"
 #include "link/PortNumbers.h"
 #include "link/PortProbe.h"
 #include "link/SystemPorts.h"
@@ -38,14 +39,14 @@ TEST(ComSlots, CableOnCom31IsFoundAfterThirtyEmptyPorts)
     // still counts as failed, only the reason differs.
     for (int slot = 1; slot <= 30; ++slot) {
         const ProbeResult r = PortProbe::probe(slot, ports.device(slot), 200);
-        EXPECT_EQ(r.outcome, ProbeOutcome::Failed) << "COM" << slot << ": " << r.message;
+        EXPECT_EQ(r.outcome, ProbeOutcome::Failed) << "COM" << slot << ": " << comPortText(r.error);
         EXPECT_EQ(r.device, "COM" + std::to_string(slot));
         if (!RemoteUnit::underWine()) {
-            EXPECT_EQ(r.error, ENOENT) << "COM" << slot << ": " << r.message;
+            EXPECT_EQ(r.error.errnoValue(), ENOENT) << "COM" << slot << ": " << comPortText(r.error);
         }
     }
     const ProbeResult found = PortProbe::probe(31, ports.device(31), 200);
-    EXPECT_EQ(found.outcome, ProbeOutcome::Answered) << found.message;
+    EXPECT_EQ(found.outcome, ProbeOutcome::Answered) << comPortText(found.error);
     EXPECT_EQ(found.device, "COM31");
 }
 
