@@ -2,6 +2,12 @@
 
 namespace gyvar {
 
+Error Error::ofFile(ErrorKind k, std::error_code c, const std::filesystem::path& file)
+{
+    const std::u8string name = file.generic_u8string();
+    return {k, c, std::string(name.begin(), name.end())};
+}
+
 std::string Error::reason() const
 {
     if (code) return code.message();

@@ -29,6 +29,7 @@
 // quote; the serial port's fixed texts ("CComPort: open failed!") come from comPortText() alone
 // (link/ComPortText.h).
 
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -76,6 +77,9 @@ struct Error {
         return {k, errnoValue != 0 ? std::error_code(errnoValue, std::generic_category()) : std::error_code(),
                 std::move(w)};
     }
+
+    // A failure of `file`, named in UTF-8 (which, unlike the narrow name on Windows, never fails).
+    static Error ofFile(ErrorKind k, std::error_code c, const std::filesystem::path& file);
 
     explicit operator bool() const { return kind != ErrorKind::None; }
     // The errno value behind it, 0 when there is none or the code is not an errno value.

@@ -138,13 +138,13 @@ std::string limitLines(const std::vector<RecordLimits::Change>& changes, const P
     return out;
 }
 
-std::string fileError(const std::string& path, const ConfigFileResult& r, const LanguageFile& language)
+std::string fileError(const std::string& path, const Error& r, const LanguageFile& language)
 {
-    if (r.status == ConfigFileResult::Status::WrongSize)
+    if (r.kind == ErrorKind::WrongSize)
         return path + ": " + language.commonString(CommonString::FileFormatError) + " (a configuration file has 256 bytes)";
     std::string text = language.commonString(CommonString::CannotReadFile);
     const auto at = text.find("%1");
-    if (at != std::string::npos) text.replace(at, 2, r.reason);
+    if (at != std::string::npos) text.replace(at, 2, r.reason());
     return path + ": " + text;
 }
 
@@ -345,8 +345,7 @@ int CliApp::run(int argc, const char* const* argv)
             into.fromUnit = true;
             return true;
         }
-        const ConfigFileResult r = ConfigFile::read(source, into.record);
-        if (!r.ok()) {
+        if (const Error r = ConfigFile::read(source, into.record)) {
             code = fail(kFileError, fileError(source, r, language));
             return false;
         }
@@ -363,8 +362,7 @@ int CliApp::run(int argc, const char* const* argv)
             out_.flush();
             if (!out_) return fail(kFileError, "cannot write to standard output");
         } else {
-            const ConfigFileResult r = ConfigFile::write(outFile, image);
-            if (!r.ok()) return fail(kFileError, outFile + ": " + r.reason);
+            if (const Error r = ConfigFile::write(outFile, image)) return fail(kFileError, outFile + ": " + r.reason());
         }
         err_ << unitTypeText(record[kUnitTypeOffset]) << "\n";
         return kOk;
@@ -424,7 +422,7 @@ int CliApp::run(int argc, const char* const* argv)
         // written does not stop the save.
         const BackupResult backup = link->session().backUpBeforeSave(razo);
         if (backup.status == BackupResult::Status::Failed)
-            err_ << "gyvar-cli: no backup was written: " << backup.reason << "\n";
+            err_ << "gyvar-cli: no backup was written: " << backup.error.reason() << "\n";
         else if (backup.status == BackupResult::Status::Written)
             err_ << "Backup: " << backup.file.string() << "\n";
 

@@ -99,19 +99,19 @@ std::vector<fs::path> BackupStore::backups() const
 BackupResult BackupStore::keep(const UnitRecord& unitRecord, bool razoMode,
                                std::chrono::system_clock::time_point now) const
 {
-    if (folder_.empty()) return {BackupResult::Status::Failed, {}, "no per-user data folder"};
+    if (folder_.empty()) return {BackupResult::Status::Failed, {}, Error(ErrorKind::NoDataFolder)};
     const UnitRecord image = configFileImage(unitRecord, razoMode);
 
     std::vector<fs::path> existing = backups();
     if (!existing.empty()) {
         UnitRecord newest{};
-        if (ConfigFile::read(existing.back(), newest).ok() && newest == image)
+        if (!ConfigFile::read(existing.back(), newest) && newest == image)
             return {BackupResult::Status::Unchanged, existing.back(), {}};
     }
 
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) return {BackupResult::Status::Failed, {}, ec.message()};
+    if (ec) return {BackupResult::Status::Failed, {}, Error::ofFile(ErrorKind::CannotWrite, ec, folder_)};
 
     // Two different records within one second: the later one gets a number, never overwriting.
     const std::string name = fileName(now, unitRecord[kUnitTypeOffset]);
@@ -120,8 +120,7 @@ BackupResult BackupStore::keep(const UnitRecord& unitRecord, bool razoMode,
         const std::string stem = name.substr(0, name.size() - kSuffix.size());
         target = folder_ / (stem + "-" + std::to_string(n) + std::string(kSuffix));
     }
-    const ConfigFileResult written = ConfigFile::write(target, image);
-    if (!written.ok()) return {BackupResult::Status::Failed, {}, written.reason};
+    if (Error written = ConfigFile::write(target, image)) return {BackupResult::Status::Failed, {}, std::move(written)};
 
     // Dated after the newest backup there, should that one be dated later than now (written while
     // the clock ran ahead): the new file is the newest. Two seconds, as the coarsest file systems

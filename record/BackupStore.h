@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
 #include "record/UnitRecord.h"
 
 namespace gyvar {
@@ -24,7 +25,7 @@ struct BackupResult {
     enum class Status { Written, Unchanged, Failed };
     Status status = Status::Failed;
     std::filesystem::path file;  // the backup written, or the newest one when unchanged
-    std::string reason;          // why it failed
+    Error error;                 // why it failed (set exactly when the status is Failed)
 };
 
 class BackupStore {

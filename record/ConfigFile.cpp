@@ -14,42 +14,45 @@ namespace gyvar {
 namespace fs = std::filesystem;
 
 namespace {
-std::string systemReason(int err) { return std::generic_category().message(err); }
+Error cannotOpen(const fs::path& path, std::error_code code) { return Error::ofFile(ErrorKind::CannotOpen, code, path); }
+Error cannotOpen(const fs::path& path, int err) { return cannotOpen(path, std::error_code(err, std::generic_category())); }
+Error cannotWrite(const fs::path& path, std::error_code code) { return Error::ofFile(ErrorKind::CannotWrite, code, path); }
+Error cannotWrite(const fs::path& path, int err) { return cannotWrite(path, std::error_code(err, std::generic_category())); }
 
 constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
 // Old files up to this size are put back when a write in place fails halfway.
 constexpr std::uintmax_t kKeepForRestore = 1024 * 1024;
 
-ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image);
+Error writeInPlace(const std::filesystem::path& path, const UnitRecord& image);
 } // namespace
 
-ConfigFileResult ConfigFile::read(const std::filesystem::path& path, UnitRecord& out)
+Error ConfigFile::read(const std::filesystem::path& path, UnitRecord& out)
 {
     // Only a plain file is opened: opening a named pipe would wait for a writer for ever, and a
     // folder opens fine but has no size worth judging.
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
-    if (ec) return {ConfigFileResult::Status::CannotOpen, ec.message()};
-    if (fs::is_directory(st)) return {ConfigFileResult::Status::CannotOpen, systemReason(EISDIR)};
-    if (!fs::is_regular_file(st)) return {ConfigFileResult::Status::CannotOpen, "not a plain file"};
+    if (ec) return cannotOpen(path, ec);
+    if (fs::is_directory(st)) return cannotOpen(path, EISDIR);
+    if (!fs::is_regular_file(st)) return Error::ofFile(ErrorKind::NotPlainFile, {}, path);
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {ConfigFileResult::Status::CannotOpen, systemReason(errno ? errno : ENOENT)};
+    if (!in) return cannotOpen(path, errno ? errno : ENOENT);
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0) return {ConfigFileResult::Status::CannotOpen, systemReason(errno ? errno : EIO)};
-    if (size != static_cast<std::streamoff>(kUnitRecordSize)) return {ConfigFileResult::Status::WrongSize, {}};
+    if (size < 0) return cannotOpen(path, errno ? errno : EIO);
+    if (size != static_cast<std::streamoff>(kUnitRecordSize)) return Error::ofFile(ErrorKind::WrongSize, {}, path);
     in.seekg(0, std::ios::beg);
     UnitRecord data{};
     in.read(reinterpret_cast<char*>(data.bytes.data()), static_cast<std::streamsize>(data.bytes.size()));
     if (in.gcount() != static_cast<std::streamsize>(kUnitRecordSize))
-        return {ConfigFileResult::Status::CannotOpen, systemReason(errno ? errno : EIO)};
+        return cannotOpen(path, errno ? errno : EIO);
     out = data;
     return {};
 }
 
-ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const UnitRecord& image)
+Error ConfigFile::write(const std::filesystem::path& chosen, const UnitRecord& image)
 {
     // A link is written through, as opening the file would: the rename must replace the file it
     // points at, not the link itself.
@@ -65,10 +68,10 @@ ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const Un
     const bool replacing = !ec && fs::is_regular_file(old);
     if (replacing) {
         if ((old.permissions() & kAnyWrite) == fs::perms::none)
-            return {ConfigFileResult::Status::CannotWrite, systemReason(EACCES)};
+            return cannotWrite(path, EACCES);
         errno = 0;
         std::fstream probe(path, std::ios::binary | std::ios::in | std::ios::out);
-        if (!probe) return {ConfigFileResult::Status::CannotWrite, systemReason(errno ? errno : EACCES)};
+        if (!probe) return cannotWrite(path, errno ? errno : EACCES);
         // A second name would keep the old record under it after a rename: written in place, the
         // one file changes under all its names.
         if (fs::hard_link_count(path, ec) > 1 && !ec) return writeInPlace(path, image);
@@ -85,7 +88,7 @@ ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const Un
         // The folder takes no new file (no write permission there, or the name is taken), but
         // the file itself may be written.
         if (replacing) return writeInPlace(path, image);
-        return {ConfigFileResult::Status::CannotWrite, systemReason(openErr)};
+        return cannotWrite(path, openErr);
     }
     f.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     const bool written = static_cast<bool>(f);
@@ -96,7 +99,7 @@ ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const Un
     if (!written || !closed) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        return {ConfigFileResult::Status::CannotWrite, systemReason(!written ? writeErr : closeErr)};
+        return cannotWrite(path, !written ? writeErr : closeErr);
     }
     if (replacing) {
         // Someone else's file (writable through its group, or by the superuser) would become
@@ -115,20 +118,20 @@ ConfigFileResult ConfigFile::write(const std::filesystem::path& chosen, const Un
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        return {ConfigFileResult::Status::CannotWrite, ec.message()};
+        return cannotWrite(path, ec);
     }
     Platform::moveReplacing(tmp, path, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        return {ConfigFileResult::Status::CannotWrite, ec.message()};
+        return cannotWrite(path, ec);
     }
     return {};
 }
 
 namespace {
 
-ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecord& image)
+Error writeInPlace(const std::filesystem::path& path, const UnitRecord& image)
 {
     // The old bytes are kept, so that a write that fails halfway can put them back.
     std::string before;
@@ -153,14 +156,14 @@ ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecor
 
     errno = 0;
     std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!f) return {ConfigFileResult::Status::CannotWrite, systemReason(errno ? errno : EACCES)};
+    if (!f) return cannotWrite(path, errno ? errno : EACCES);
     f.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     const bool written = static_cast<bool>(f);
     const int writeErr = errno ? errno : EIO;
     f.close();
     if (!written || !f) {
         putBack();
-        return {ConfigFileResult::Status::CannotWrite, systemReason(writeErr)};
+        return cannotWrite(path, writeErr);
     }
     // A longer old file is cut to the record, and the size is checked: exactly the 256 bytes.
     std::error_code ec;
@@ -168,10 +171,10 @@ ConfigFileResult writeInPlace(const std::filesystem::path& path, const UnitRecor
     const auto size = ec ? 0 : fs::file_size(path, ec);
     if (ec || size != kUnitRecordSize) {
         putBack();
-        return {ConfigFileResult::Status::CannotWrite, ec ? ec.message() : systemReason(EIO)};
+        return ec ? cannotWrite(path, ec) : cannotWrite(path, EIO);
     }
     Platform::flushToDisk(path, ec);
-    if (ec) return {ConfigFileResult::Status::CannotWrite, ec.message()};
+    if (ec) return cannotWrite(path, ec);
     return {};
 }
 

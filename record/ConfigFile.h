@@ -8,30 +8,25 @@
 #include <filesystem>
 #include <string>
 
+#include "base/Error.h"
 #include "record/UnitRecord.h"
 
 namespace gyvar {
 
-struct ConfigFileResult {
-    enum class Status { Ok, WrongSize, CannotOpen, CannotWrite };
-    Status status = Status::Ok;
-    std::string reason;  // the system's words for CannotOpen / CannotWrite
-    bool ok() const { return status == Status::Ok; }
-};
-
 namespace ConfigFile {
 
 // Fills `out` only when the file is a plain file of exactly 256 bytes and was read completely;
-// anything else (a folder, a pipe, a device) is refused without being opened.
-ConfigFileResult read(const std::filesystem::path& path, UnitRecord& out);
+// anything else is refused: WrongSize, NotPlainFile (a pipe, a device: not opened), CannotOpen
+// with the system's code (a folder is EISDIR).
+Error read(const std::filesystem::path& path, UnitRecord& out);
 // Writes the 256 bytes to a temporary file beside `path`, flushes it to the disk
 // (Platform::flushToDisk) and renames it over `path` (over the
 // file a link points at, keeping that file's permissions). An existing file is replaced only
 // when this user may write it; one without any write permission is left alone and reported.
 // It is written in place instead, its size checked afterwards, when the rename would lose
 // something: a second name (hard link), its owner or group, or when the folder takes no
-// temporary file.
-ConfigFileResult write(const std::filesystem::path& path, const UnitRecord& image);
+// temporary file. A failure is CannotWrite with the system's code, the file left as it was.
+Error write(const std::filesystem::path& path, const UnitRecord& image);
 
 } // namespace ConfigFile
 

@@ -43,10 +43,10 @@ std::string KeptEdits::fileName(std::chrono::system_clock::time_point when)
 
 KeptEditsResult KeptEdits::keep(const UnitRecord& edit, bool razoMode, std::chrono::system_clock::time_point now) const
 {
-    if (folder_.empty()) return {false, {}, "no per-user data folder"};
+    if (folder_.empty()) return {{}, Error(ErrorKind::NoDataFolder)};
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) return {false, {}, ec.message()};
+    if (ec) return {{}, Error::ofFile(ErrorKind::CannotWrite, ec, folder_)};
 
     const std::string name = fileName(now);
     fs::path target = folder_ / name;
@@ -54,8 +54,7 @@ KeptEditsResult KeptEdits::keep(const UnitRecord& edit, bool razoMode, std::chro
         const std::string stem = name.substr(0, name.size() - kSuffix.size());
         target = folder_ / (stem + "-" + std::to_string(n) + std::string(kSuffix));
     }
-    const ConfigFileResult written = ConfigFile::write(target, configFileImage(edit, razoMode));
-    if (!written.ok()) return {false, {}, written.reason};
+    if (Error written = ConfigFile::write(target, configFileImage(edit, razoMode))) return {{}, std::move(written)};
 
     // The notice is only a pointer: when it cannot be written the edits are still kept, the next
     // start just does not mention them.
@@ -68,7 +67,7 @@ KeptEditsResult KeptEdits::keep(const UnitRecord& edit, bool razoMode, std::chro
         if (out) Platform::moveReplacing(temporary, notice, ec);
         else fs::remove(temporary, ec);
     }
-    return {true, target, {}};
+    return {target, {}};
 }
 
 std::optional<KeptEditsNotice> KeptEdits::pending() const

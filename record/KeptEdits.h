@@ -10,14 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/Error.h"
 #include "record/UnitRecord.h"
 
 namespace gyvar {
 
 struct KeptEditsResult {
-    bool ok = false;
     std::filesystem::path file;  // the file written
-    std::string reason;          // why nothing was written
+    Error error;                 // why nothing was written
+    bool ok() const { return !error; }
 };
 
 struct KeptEditsNotice {

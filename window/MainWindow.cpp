@@ -529,7 +529,7 @@ QString MainWindow::backUpBeforeSave()
 {
     const BackupResult r = session_->backUpBeforeSave(razoMode_);
     if (r.status != BackupResult::Status::Failed) return {};
-    return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
+    return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.error.reason()));
 }
 
 bool MainWindow::checkingSave() const { return saveCheck_->isActive(); }
@@ -574,22 +574,22 @@ void MainWindow::importFromFile()
 void MainWindow::exportTo(const QString& path)
 {
     const UnitRecord image = configFileImage(controlsAtTheClick(), razoMode_);
-    const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
-    if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
-    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+    const Error e = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
+    if (!e) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
+    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(e.reason())), ui_->sbImport);
 }
 
 void MainWindow::importFrom(const QString& path)
 {
     UnitRecord loaded;
-    const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
-    if (r.ok()) {
+    const Error e = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
+    if (!e) {
         editWholeRecord(loaded);
         showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
-    } else if (r.status == ConfigFileResult::Status::WrongSize) {
+    } else if (e.kind == ErrorKind::WrongSize) {
         showError(commonText(CommonString::FileFormatError), ui_->sbImport);
     } else {
-        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(e.reason())), ui_->sbImport);
     }
 }
 
@@ -653,11 +653,12 @@ void MainWindow::keepUnsavedEdits()
     }
     editsKept_ = true;
     const KeptEditsResult r = session_->keepEdits(edit, razoMode_);
-    if (r.ok) return;
-    std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
+    if (r.ok()) return;
+    const std::string reason = r.error.reason();
+    std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", reason.c_str());
     // The edits are lost once the window is gone: the pilot reads why before it goes.
     QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    commonText(CommonString::EditsNotKept).arg(QString::fromStdString(r.reason)), QMessageBox::Ok, this);
+                    commonText(CommonString::EditsNotKept).arg(QString::fromStdString(reason)), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("EditsNotKeptBox"));
     box.exec();
 }

@@ -72,14 +72,14 @@ protected:
     std::string cfg(const std::string& name, const UnitRecord& image) const
     {
         const auto path = dir.file(name);
-        EXPECT_TRUE(ConfigFile::write(path, image).ok());
+        EXPECT_FALSE(ConfigFile::write(path, image));
         return path.string();
     }
 
     static UnitRecord readCfg(const std::string& path)
     {
         UnitRecord d{};
-        EXPECT_TRUE(ConfigFile::read(path, d).ok()) << path;
+        EXPECT_FALSE(ConfigFile::read(path, d)) << path;
         return d;
     }
 

@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gyvar::UnitRecord read{};
     read.bytes.fill(0x5A);
     const gyvar::UnitRecord untouched = read;
-    const gyvar::ConfigFileResult r = gyvar::ConfigFile::read(path, read);
-    GYVAR_FUZZ_CHECK(r.ok() == (size == gyvar::kUnitRecordSize));
-    if (r.ok()) GYVAR_FUZZ_CHECK(std::memcmp(read.bytes.data(), data, size) == 0);
-    else GYVAR_FUZZ_CHECK(read == untouched && r.status == gyvar::ConfigFileResult::Status::WrongSize);
+    const gyvar::Error r = gyvar::ConfigFile::read(path, read);
+    GYVAR_FUZZ_CHECK(!r == (size == gyvar::kUnitRecordSize));
+    if (!r) GYVAR_FUZZ_CHECK(std::memcmp(read.bytes.data(), data, size) == 0);
+    else GYVAR_FUZZ_CHECK(read == untouched && r.kind == gyvar::ErrorKind::WrongSize);
 
     const gyvar::UnitRecord before = f->window->editRecord();
     f->window->importFrom(QString::fromStdString(path.string()));
     const gyvar::UnitRecord after = f->window->editRecord();
-    GYVAR_FUZZ_CHECK(after == (r.ok() ? read : before));
+    GYVAR_FUZZ_CHECK(after == (!r ? read : before));
 
     f->window->onIdle();
     const gyvar::UnitRecord idle = f->window->editRecord();

@@ -54,10 +54,10 @@ TEST(BackupStore, KeptAsAnExportOnlyWhenChanged)
     const BackupStore store(dir.path() / "a" / "backups");
     const auto t0 = localMoment();
     const BackupResult first = store.keep(unitRecord(1), true, t0);
-    ASSERT_EQ(first.status, BackupResult::Status::Written) << first.reason;
+    ASSERT_EQ(first.status, BackupResult::Status::Written) << first.error.reason();
     EXPECT_EQ(first.file.filename(), "unit-20240131-235958-RAZO.cfg");
     UnitRecord onDisk{};
-    ASSERT_TRUE(ConfigFile::read(first.file, onDisk).ok());
+    ASSERT_FALSE(ConfigFile::read(first.file, onDisk));
     EXPECT_EQ(onDisk, configFileImage(unitRecord(1), true));
 
     // The same record later: nothing new. Bytes outside the list in force do not count.
@@ -89,7 +89,7 @@ TEST(BackupStore, KeepsTheNewestHundredAndLeavesOtherFiles)
     ASSERT_EQ(kept.size(), BackupStore::kKeep);
     // The three oldest went.
     UnitRecord oldest{};
-    ASSERT_TRUE(ConfigFile::read(kept.front(), oldest).ok());
+    ASSERT_FALSE(ConfigFile::read(kept.front(), oldest));
     EXPECT_EQ(oldest[151], 3);
     EXPECT_TRUE(std::filesystem::exists(dir.file("edits-20200101-000000.cfg")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("notes.txt")));
@@ -102,8 +102,11 @@ TEST(BackupStore, UnwritableFolderIsReportedAndLeavesNothing)
     const BackupStore store(dir.file("blocker") / "backups");
     const BackupResult r = store.keep(unitRecord(1), false, localMoment());
     EXPECT_EQ(r.status, BackupResult::Status::Failed);
-    EXPECT_FALSE(r.reason.empty());
-    EXPECT_EQ(BackupStore(std::filesystem::path()).keep(unitRecord(1), false).status, BackupResult::Status::Failed);
+    EXPECT_FALSE(r.error.reason().empty());
+    const BackupResult nowhere = BackupStore(std::filesystem::path()).keep(unitRecord(1), false);
+    EXPECT_EQ(nowhere.status, BackupResult::Status::Failed);
+    EXPECT_EQ(nowhere.error.kind, ErrorKind::NoDataFolder);
+    EXPECT_EQ(nowhere.error.reason(), "no per-user data folder");
 }
 
 // ---- Which backup is newest: the file's own time and its sequence, never the name's stamp -------
@@ -119,7 +122,7 @@ void craft(const TempDir& dir, const std::vector<CraftedBackup>& files)
 {
     const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& f : files) {
-        ASSERT_TRUE(ConfigFile::write(dir.file(f.name), configFileImage(unitRecord(f.trim), true)).ok());
+        ASSERT_FALSE(ConfigFile::write(dir.file(f.name), configFileImage(unitRecord(f.trim), true)));
         std::filesystem::last_write_time(dir.file(f.name), now - std::chrono::seconds(f.ageSeconds));
     }
 }
@@ -174,7 +177,7 @@ TEST(BackupStore, NewestForTheUnchangedCheckIsTheLatestWritten)
     const BackupStore store(dir.path());
     EXPECT_EQ(store.keep(unitRecord(2), true, localMoment()).status, BackupResult::Status::Unchanged);
     const BackupResult r = store.keep(unitRecord(1), true, localMoment());
-    ASSERT_EQ(r.status, BackupResult::Status::Written) << r.reason;
+    ASSERT_EQ(r.status, BackupResult::Status::Written) << r.error.reason();
     EXPECT_EQ(store.backups().back(), r.file);
 }
 
@@ -195,7 +198,7 @@ TEST(BackupStore, FullFolderFromAClockAheadNeverLosesTheBackupJustWritten)
     std::vector<std::filesystem::path> written;
     for (const std::uint8_t trim : std::initializer_list<std::uint8_t>{200, 201, 202}) {
         const BackupResult r = store.keep(unitRecord(trim), true, localMoment() + std::chrono::seconds(trim));
-        ASSERT_EQ(r.status, BackupResult::Status::Written) << r.reason;
+        ASSERT_EQ(r.status, BackupResult::Status::Written) << r.error.reason();
         written.push_back(r.file);
         // Reported written, and there: the newest, and every one written since the clock was right.
         const auto kept = store.backups();
@@ -203,7 +206,7 @@ TEST(BackupStore, FullFolderFromAClockAheadNeverLosesTheBackupJustWritten)
         EXPECT_EQ(kept.back(), r.file);
         for (const auto& w : written) EXPECT_TRUE(std::filesystem::exists(w)) << w;
         UnitRecord onDisk{};
-        ASSERT_TRUE(ConfigFile::read(r.file, onDisk).ok());
+        ASSERT_FALSE(ConfigFile::read(r.file, onDisk));
         EXPECT_EQ(onDisk[151], trim);
     }
     // What went were the oldest of the hundred.

@@ -75,8 +75,8 @@ protected:
 
 TEST_F(ConfigFileFlush, TheNewFileIsOnTheDiskBeforeItTakesTheName)
 {
-    ASSERT_TRUE(ConfigFile::write(gTarget, recordOf(1)).ok());
-    ASSERT_TRUE(ConfigFile::write(gTarget, recordOf(2)).ok());
+    ASSERT_FALSE(ConfigFile::write(gTarget, recordOf(1)));
+    ASSERT_FALSE(ConfigFile::write(gTarget, recordOf(2)));
     ASSERT_EQ(gFlushes.size(), 2u);
     for (const Flush& f : gFlushes) EXPECT_NE(f.file.find(".gyvar-tmp"), std::string::npos) << f.file;
     // Flushed while the name still held what was there before.
@@ -87,11 +87,11 @@ TEST_F(ConfigFileFlush, TheNewFileIsOnTheDiskBeforeItTakesTheName)
 
 TEST_F(ConfigFileFlush, AFailedFlushIsReportedAndLeavesTheOldFile)
 {
-    ASSERT_TRUE(ConfigFile::write(gTarget, recordOf(1)).ok());
+    ASSERT_FALSE(ConfigFile::write(gTarget, recordOf(1)));
     gFailWith = EIO;
-    const ConfigFileResult r = ConfigFile::write(gTarget, recordOf(2));
-    EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
-    EXPECT_FALSE(r.reason.empty());
+    const Error r = ConfigFile::write(gTarget, recordOf(2));
+    EXPECT_EQ(r.kind, ErrorKind::CannotWrite);
+    EXPECT_FALSE(r.reason().empty());
     EXPECT_EQ(contentOf(gTarget), std::string(256, '\1'));
     EXPECT_FALSE(std::filesystem::exists(dir.file("my.cfg.gyvar-tmp")));
 }
@@ -99,10 +99,10 @@ TEST_F(ConfigFileFlush, AFailedFlushIsReportedAndLeavesTheOldFile)
 TEST_F(ConfigFileFlush, AFileWrittenInPlaceIsFlushedToo)
 {
     // A second name makes the write go in place (a rename would part the two names).
-    ASSERT_TRUE(ConfigFile::write(gTarget, recordOf(1)).ok());
+    ASSERT_FALSE(ConfigFile::write(gTarget, recordOf(1)));
     std::filesystem::create_hard_link(gTarget, dir.file("other-name.cfg"));
     gFlushes.clear();
-    ASSERT_TRUE(ConfigFile::write(gTarget, recordOf(3)).ok());
+    ASSERT_FALSE(ConfigFile::write(gTarget, recordOf(3)));
     ASSERT_EQ(gFlushes.size(), 1u);
     EXPECT_EQ(std::filesystem::path(gFlushes[0].file).filename(), "my.cfg");
     EXPECT_EQ(contentOf(dir.file("other-name.cfg")), std::string(256, '\3'));

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ConfigFilePath, WrittenAndReadUnderNonAsciiNames)
 {
-    ASSERT_TRUE(ConfigFile::write(file, sample(1)).ok());
+    ASSERT_FALSE(ConfigFile::write(file, sample(1)));
     // The name on disk is the one asked for, not a code-page rendering of it.
     std::vector<std::filesystem::path> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
@@ -47,16 +47,16 @@ TEST_F(ConfigFilePath, WrittenAndReadUnderNonAsciiNames)
     EXPECT_EQ(std::string(name.begin(), name.end()), "\xC3\xA4.cfg");
 
     UnitRecord back{};
-    const ConfigFileResult r = ConfigFile::read(file, back);
-    ASSERT_TRUE(r.ok()) << r.reason;
+    const Error r = ConfigFile::read(file, back);
+    ASSERT_FALSE(r) << r.reason();
     EXPECT_EQ(bytesOf(back), bytesOf(sample(1)));
 }
 
 TEST_F(ConfigFilePath, ExportReplacesAnExistingFile)
 {
-    ASSERT_TRUE(ConfigFile::write(file, sample(1)).ok());
-    const ConfigFileResult r = ConfigFile::write(file, sample(2));
-    ASSERT_TRUE(r.ok()) << r.reason;
+    ASSERT_FALSE(ConfigFile::write(file, sample(1)));
+    const Error r = ConfigFile::write(file, sample(2));
+    ASSERT_FALSE(r) << r.reason();
     EXPECT_EQ(readAll(file), bytesOf(sample(2)));
     // Nothing of the temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);

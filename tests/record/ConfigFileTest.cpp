@@ -67,8 +67,8 @@ TEST(ConfigFileRead, TakesAnyContentOfExactly256Bytes)
     const UnitRecord image = pattern();  // no header at all: the header is not checked
     const fs::path p = dir.write("any.cfg", bytesOf(image));
     UnitRecord out = untouched();
-    const ConfigFileResult r = ConfigFile::read(p, out);
-    EXPECT_TRUE(r.ok());
+    const Error r = ConfigFile::read(p, out);
+    EXPECT_FALSE(r);
     EXPECT_EQ(out, image);
 }
 
@@ -79,8 +79,8 @@ TEST(ConfigFileRead, RefusesEveryOtherSizeAndLeavesTheRecord)
         SCOPED_TRACE(size);
         const fs::path p = dir.write("size.cfg", std::string(size, '\x11'));
         UnitRecord out = untouched();
-        const ConfigFileResult r = ConfigFile::read(p, out);
-        EXPECT_EQ(r.status, ConfigFileResult::Status::WrongSize);
+        const Error r = ConfigFile::read(p, out);
+        EXPECT_EQ(r.kind, ErrorKind::WrongSize);
         EXPECT_EQ(out, untouched());
     }
 }
@@ -94,9 +94,9 @@ TEST(ConfigFileRead, WhatIsNotAReadableFileIsReportedWithItsReason)
     for (const fs::path& p : cases) {
         SCOPED_TRACE(p.string());
         UnitRecord out = untouched();
-        const ConfigFileResult r = ConfigFile::read(p, out);
-        EXPECT_EQ(r.status, ConfigFileResult::Status::CannotOpen);
-        EXPECT_FALSE(r.reason.empty());
+        const Error r = ConfigFile::read(p, out);
+        EXPECT_EQ(r.kind, ErrorKind::CannotOpen);
+        EXPECT_FALSE(r.reason().empty());
         EXPECT_EQ(out, untouched());
     }
 }
@@ -115,9 +115,9 @@ TEST(ConfigFileRead, ANamedPipeIsRefusedWithoutWaitingForAWriter)
         pending.wait();
         FAIL() << "reading a named pipe waited for a writer";
     }
-    const ConfigFileResult r = pending.get();
-    EXPECT_EQ(r.status, ConfigFileResult::Status::CannotOpen);
-    EXPECT_FALSE(r.reason.empty());
+    const Error r = pending.get();
+    EXPECT_EQ(r.kind, ErrorKind::NotPlainFile);
+    EXPECT_EQ(r.reason(), "not a plain file");
     EXPECT_EQ(out, untouched());
 }
 
@@ -130,8 +130,8 @@ TEST(ConfigFileWrite, CreatesOrReplacesTheFileWithExactly256Bytes)
         const fs::path p = dir.file("out.cfg");
         fs::remove(p);
         if (oldSize > 0) dir.write("out.cfg", std::string(oldSize, '\xEE'));
-        const ConfigFileResult r = ConfigFile::write(p, image);
-        ASSERT_TRUE(r.ok()) << r.reason;
+        const Error r = ConfigFile::write(p, image);
+        ASSERT_FALSE(r) << r.reason();
         EXPECT_EQ(readAll(p), bytesOf(image));
         EXPECT_TRUE(onlyTheTarget(dir.path(), "out.cfg"));  // no temporary file left behind
     }
@@ -144,8 +144,8 @@ TEST(ConfigFileWrite, WritesThroughASymbolicLinkAndKeepsTheFilesPermissions)
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     const fs::path link = dir.file("link.cfg");
     fs::create_symlink(real, link);
-    const ConfigFileResult r = ConfigFile::write(link, pattern());
-    ASSERT_TRUE(r.ok()) << r.reason;
+    const Error r = ConfigFile::write(link, pattern());
+    ASSERT_FALSE(r) << r.reason();
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readAll(real), bytesOf(pattern()));
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -205,10 +205,10 @@ TEST(ConfigFileWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
         const fs::path target = c.prepare(dir);
         const auto before = tree(dir.path());
         c.during();
-        const ConfigFileResult r = ConfigFile::write(target, pattern());
+        const Error r = ConfigFile::write(target, pattern());
         c.after();
-        EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
-        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(r.kind, ErrorKind::CannotWrite);
+        EXPECT_FALSE(r.reason().empty());
         EXPECT_EQ(tree(dir.path()), before);
     }
 }
@@ -231,8 +231,8 @@ TEST(ConfigFileWrite, KeepsTheHardLinksOfAnExistingFile)
     const fs::path p = dir.write("out.cfg", std::string(300, '\xEE'));
     fs::create_hard_link(p, dir.file("other-name.cfg"));
     const ino_t inode = statOf(p).st_ino;
-    const ConfigFileResult r = ConfigFile::write(p, pattern());
-    ASSERT_TRUE(r.ok()) << r.reason;
+    const Error r = ConfigFile::write(p, pattern());
+    ASSERT_FALSE(r) << r.reason();
     EXPECT_EQ(readAll(p), bytesOf(pattern()));
     EXPECT_EQ(readAll(dir.file("other-name.cfg")), bytesOf(pattern()));
     EXPECT_EQ(statOf(p).st_ino, inode);
@@ -249,8 +249,8 @@ TEST(ConfigFileWrite, KeepsTheOwnerOfAnExistingFile)
     const fs::path p = dir.write("out.cfg", "old");
     ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const ConfigFileResult r = ConfigFile::write(p, pattern());
-    ASSERT_TRUE(r.ok()) << r.reason;
+    const Error r = ConfigFile::write(p, pattern());
+    ASSERT_FALSE(r) << r.reason();
     EXPECT_EQ(readAll(p), bytesOf(pattern()));
     const struct stat st = statOf(p);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -281,9 +281,9 @@ TEST(ConfigFileWrite, WritesInPlaceWhenTheFolderTakesNoTemporaryFile)
         if (!c.readOnlyFolder) fs::create_directory(dir.file("out.cfg.gyvar-tmp"));
         const ino_t inode = statOf(p).st_ino;
         if (c.readOnlyFolder) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        const ConfigFileResult r = ConfigFile::write(p, pattern());
+        const Error r = ConfigFile::write(p, pattern());
         fs::permissions(dir.path(), fs::perms::owner_all);
-        ASSERT_TRUE(r.ok()) << r.reason;
+        ASSERT_FALSE(r) << r.reason();
         EXPECT_EQ(readAll(p), bytesOf(pattern()));
         EXPECT_EQ(statOf(p).st_ino, inode);
     }
@@ -297,9 +297,9 @@ TEST(ConfigFileWrite, AFileThisUserMayNotWriteIsLeftAlone)
     TempDir dir;
     const fs::path p = dir.write("out.cfg", "old");
     fs::permissions(p, fs::perms::group_read | fs::perms::group_write);
-    const ConfigFileResult r = ConfigFile::write(p, pattern());
+    const Error r = ConfigFile::write(p, pattern());
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(r.status, ConfigFileResult::Status::CannotWrite);
+    EXPECT_EQ(r.kind, ErrorKind::CannotWrite);
     EXPECT_EQ(readAll(p), "old");
     EXPECT_TRUE(onlyTheTarget(dir.path(), "out.cfg"));
 }

@@ -47,10 +47,10 @@ TEST(KeptEdits, WritesAnImportableFileAndAnnouncesItOnce)
     EXPECT_FALSE(kept.pending());
 
     const KeptEditsResult r = kept.keep(edited(), true, at(23, 59, 7));
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok()) << r.error.reason();
     EXPECT_EQ(r.file, kept.folder() / "edits-20260131-235907.cfg");
     UnitRecord read{};
-    ASSERT_TRUE(ConfigFile::read(r.file, read).ok());
+    ASSERT_FALSE(ConfigFile::read(r.file, read));
     EXPECT_EQ(read, configFileImage(edited(), true));
 
     const auto notice = kept.pending();
@@ -70,7 +70,7 @@ TEST(KeptEdits, ASecondKeepInTheSameSecondGetsItsOwnFile)
     UnitRecord other = kFactoryRecord;
     other[191] = 4;
     const auto second = kept.keep(other, false, at(10, 0, 0));
-    ASSERT_TRUE(first.ok && second.ok);
+    ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_NE(first.file, second.file);
     EXPECT_EQ(second.file.filename(), "edits-20260131-100000-2.cfg");
     EXPECT_EQ(readAll(first.file), bytesOf(configFileImage(kFactoryRecord, false)));
@@ -103,7 +103,8 @@ TEST(KeptEdits, AFolderThatCannotBeWrittenSaysWhy)
     TempDir dir;
     dir.write("blocker", "a file where the folder should be");
     const auto r = KeptEdits(dir.file("blocker") / "backups").keep(kFactoryRecord, false);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.reason.empty());
-    EXPECT_FALSE(KeptEdits("").keep(kFactoryRecord, false).ok);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error.kind, ErrorKind::CannotWrite);
+    EXPECT_FALSE(r.error.reason().empty());
+    EXPECT_EQ(KeptEdits("").keep(kFactoryRecord, false).error.kind, ErrorKind::NoDataFolder);
 }

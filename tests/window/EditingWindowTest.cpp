@@ -512,7 +512,7 @@ TEST_P(TakenAtTheClick, AChangeHandledInTheSameEventBatchIsIncluded)
         EXPECT_EQ(unit.record()[110], 77);
     } else {
         UnitRecord written{};
-        ASSERT_TRUE(ConfigFile::read(file, written).ok());
+        ASSERT_FALSE(ConfigFile::read(file, written));
         EXPECT_EQ(written[110], 77);
     }
 }

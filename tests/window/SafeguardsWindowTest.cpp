@@ -216,7 +216,7 @@ TEST_F(Safeguards, TheUnitIsBackedUpAtTheFirstRecordAndBeforeASaveWhenItChanged)
     files = filesIn(backups(), "unit-");
     ASSERT_EQ(files.size(), 2u);
     UnitRecord kept{};
-    ASSERT_TRUE(ConfigFile::read(files.back(), kept).ok());
+    ASSERT_FALSE(ConfigFile::read(files.back(), kept));
     EXPECT_EQ(kept[110], 77);
     // A backup opens like any exported file.
     window->importFrom(QString::fromStdString(files.front().string()));
