@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,3 +100,74 @@ TEST(UnitSession, FindsTheUnitSavesAndChecksTheSaveAndBacksUpEachUnitOnce)
     EXPECT_FALSE(session.backUpNewUnit(session.snapshot(), false, false));
     EXPECT_EQ(backupsIn(data.path()), 1u);
 }
+
+namespace {
+
+// What the set-up of the answering port reports, and what the search then tells its caller: the
+// port's own text for a failure (with the port closed and the receive thread left paused), a cut
+// open command for a pulled cable (the thread runs on and finds the cable gone), nothing for success.
+struct SetUpCase {
+    const char* name;
+    Error failure;
+    const char* setUpError;
+    bool openCommandCut;
+    bool leftOpen;
+};
+
+class UnitSessionSetUp : public ::testing::TestWithParam<SetUpCase> {};
+
+TEST_P(UnitSessionSetUp, TellsWhatTheSetUpReported)
+{
+    const SetUpCase& c = GetParam();
+    TempDir data;
+    VirtualUnit unit(UnitType::Type3D);
+    UnitSession session({}, data.path());
+    const FindResult r = session.find({unit.devicePath()}, {}, quickScan(),
+                                      [&](SerialPort& port, int number, const std::string& device, int) {
+                                          port.setPort(number, device);
+                                          return c.failure;
+                                      });
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.setUpError, c.setUpError);
+    EXPECT_EQ(r.openCommandCut, c.openCommandCut);
+    EXPECT_EQ(session.port().isOpen(), c.leftOpen);
+    EXPECT_EQ(session.receiveThread().isPaused(), !c.leftOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, UnitSessionSetUp,
+    ::testing::Values(
+        SetUpCase{"Done", Error(), "", false, true},
+        SetUpCase{"CablePulled", Error(ErrorKind::DeviceRemoved, {}, "Write"), "", true, true},
+        SetUpCase{"SettingRefused", Error::fromErrno(ErrorKind::SetLineFailed, EINVAL, "SetBaudrate"),
+                  "CComPort:SetBaudrate.SetCommState failed!", false, false},
+        SetUpCase{"PurgeFailed", Error::fromErrno(ErrorKind::PurgeFailed, EIO, "Purge"),
+                  "CComPort:Purge.PurgeComm failed!", false, false},
+        SetUpCase{"ReadFailed", Error::fromErrno(ErrorKind::ReadFailed, EIO, "Read"),
+                  "CComPort:Read.ReadFile failed!", false, false}),
+    [](const ::testing::TestParamInfo<SetUpCase>& i) { return std::string(i.param.name); });
+
+// A port that fails under the save ends it with the port's own text, after the receive thread
+// was given the port back.
+TEST(UnitSession, ASaveOnAPortThatFailsEndsWithThePortsText)
+{
+    TempDir data;
+    VirtualUnit unit(UnitType::Type3D);
+    UnitSession session({}, data.path());
+    ASSERT_TRUE(session.find({unit.devicePath()}, {}, quickScan()).found);
+    TransferHooks ui;
+    ui.progress = [&](const TransferProgress& p) {
+        // The port goes away once the receive thread is off it.
+        if (p.step == TransferStep::Started) session.port().setOpen(false);
+    };
+    TransferSettings fast;
+    fast.writeDelayMs = 1;
+    fast.settle = 0ms;
+    const SaveOutcome saved = session.save(kFactoryRecord, false, fast, ui);
+    EXPECT_FALSE(saved.done());
+    EXPECT_EQ(saved.result, TransferResult::PortFailed);
+    EXPECT_EQ(saved.error, "CComPort:not active,Purge failed!");
+    EXPECT_FALSE(session.receiveThread().isPaused());
+}
+
+} // namespace
