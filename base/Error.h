@@ -19,6 +19,10 @@
 //   SerialPort::kFailed) after which SerialPort::lastError() holds the Error.
 // - A pulled cable is a kind of its own (DeviceRemoved), not a fault: the link tells it apart to
 //   end a save or a read quietly.
+// - Below the serial port, its platform seam (SerialBackend, one file per system) keeps the shape
+//   of the system calls it wraps, a bool and the errno behind it, and a status per transfer; the
+//   serial port and PortProbe::tryOpen are the only callers and turn that into an Error. Nothing
+//   above the link sees it.
 //
 // Nothing here throws for a failure the caller can go on from. Exceptions are left to what no
 // caller can go on from: memory running out (std::bad_alloc) and a program fault such as a form

@@ -10,6 +10,14 @@
 
 namespace gyvar {
 
+Error PortProbe::tryOpen(const std::string& device)
+{
+    const auto backend = makeSerialBackend();
+    if (!backend->open(device)) return Error::fromErrno(ErrorKind::OpenFailed, backend->error(), "SetActive");
+    backend->close();
+    return {};
+}
+
 ProbeResult PortProbe::probe(int port, const std::string& device, int readTimeoutMs) noexcept
 {
     ProbeResult result;

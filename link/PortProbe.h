@@ -44,6 +44,11 @@ inline constexpr std::chrono::milliseconds kAnswerWindow{1000};  // after the fi
 // one). `readTimeoutMs` is "ReadTimeout" of the settings: each read waits up to it for one byte.
 ProbeResult probe(int port, const std::string& device, int readTimeoutMs) noexcept;
 
+// Opens `device` as the port would and closes it again at once, with nothing written and its line
+// settings untouched: whether this user may use it now. OpenFailed with the system's code (EACCES,
+// EBUSY, ENOENT, ...) when not.
+Error tryOpen(const std::string& device);
+
 } // namespace PortProbe
 
 } // namespace gyvar

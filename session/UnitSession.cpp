@@ -6,7 +6,7 @@
 #include "link/ComPortText.h"
 #include "link/LinkSetup.h"
 #include "link/PortNumbers.h"
-#include "link/SerialBackend.h"
+#include "link/PortProbe.h"
 #include "link/SystemPorts.h"
 #include "session/PortCandidates.h"
 
@@ -57,14 +57,11 @@ std::optional<PortTrouble> UnitSession::tryOpen(const std::string& device)
         t.holder = std::move(heldBy);
         return t;
     }
-    auto backend = makeSerialBackend();
-    if (backend->open(device)) {
-        backend->close();
-        return std::nullopt;
-    }
+    const Error e = PortProbe::tryOpen(device);
+    if (!e) return std::nullopt;
     PortTrouble t;
     t.device = device;
-    t.error = backend->error();
+    t.error = e.errnoValue();
     if (t.error == EBUSY) t.holder = SystemPorts::holder(device);
     return t;
 }

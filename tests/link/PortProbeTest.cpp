@@ -96,6 +96,26 @@ TEST(PortProbeTest, FailuresCarryTheReason)
 
 // An adapter that takes longer than a second to answer, within a "ReadTimeout" of five: its answer
 // is read to the end, not cut off after the first byte.
+// Whether a port may be used now: opened and closed again, leaving it free, with the same
+// failure the port would report.
+TEST(PortProbeTest, TryOpenTellsWhetherThePortCanBeUsed)
+{
+    test::PtyPair pty;
+    EXPECT_FALSE(PortProbe::tryOpen(pty.slavePath()));
+    EXPECT_FALSE(PortProbe::tryOpen(pty.slavePath())) << "the first try left the device held";
+
+    SerialPort holder;
+    ASSERT_FALSE(holder.setPort(1, pty.slavePath()));
+    const Error busy = PortProbe::tryOpen(pty.slavePath());
+    EXPECT_EQ(busy.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(busy.errnoValue(), EBUSY);
+
+    const Error missing = PortProbe::tryOpen("/dev/gyvar-no-such-device");
+    EXPECT_EQ(missing.kind, ErrorKind::OpenFailed);
+    EXPECT_EQ(missing.errnoValue(), ENOENT);
+    EXPECT_EQ(comPortText(missing), "CComPort: open failed!");
+}
+
 TEST(PortProbeTest, LateAnswerIsReadInFull)
 {
     test::PtyPair pty;
