@@ -14,6 +14,7 @@
 
 #include "record/ParamCaptions.h"
 #include "record/ParamTable.h"
+#include "window/ControlIndex.h"
 #include "window/KeyboardNavigation.h"
 #include "window/RequiredControl.h"
 
@@ -34,14 +35,14 @@ const ParamSpec& specOf(std::uint8_t offset)
 }
 
 // The text a component of the form shows now (a language file may have replaced it).
-QString shown(const QWidget* form, const UiText& t)
+QString shown(const ControlIndex& form, const UiText& t)
 {
     if (t.empty()) return {};
     const QString name = str(t.object);
-    if (const auto* label = form->findChild<QLabel*>(name)) return AccessibleNames::plain(label->text());
-    if (const auto* group = form->findChild<QGroupBox*>(name)) return AccessibleNames::plain(group->title());
-    if (const auto* button = form->findChild<QAbstractButton*>(name)) return AccessibleNames::plain(button->text());
-    if (const auto* page = form->findChild<QWidget*>(name)) {
+    if (const auto* label = form.find<QLabel>(QStringView(name))) return AccessibleNames::plain(label->text());
+    if (const auto* group = form.find<QGroupBox>(QStringView(name))) return AccessibleNames::plain(group->title());
+    if (const auto* button = form.find<QAbstractButton>(QStringView(name))) return AccessibleNames::plain(button->text());
+    if (const auto* page = form.find<QWidget>(QStringView(name))) {
         for (auto* tabs = page->parentWidget(); tabs; tabs = tabs->parentWidget())
             if (auto* tw = qobject_cast<QTabWidget*>(tabs)) return AccessibleNames::plain(tw->tabText(tw->indexOf(page)));
     }
@@ -84,52 +85,54 @@ QString AccessibleNames::plain(const QString& caption)
 
 QString AccessibleNames::nameOf(const QWidget* control) { return control ? control->accessibleName() : QString(); }
 
-AccessibleNames::AccessibleNames(QWidget* form) : QObject(form), form_(form)
+AccessibleNames::AccessibleNames(QWidget* form) : QObject(form)
 {
     setObjectName(QStringLiteral("AccessibleNames"));
-    nameParameters();
-    nameCommands();
-    describeDifferences();
+    // Some three hundred look-ups by name: one walk of the form for all of them.
+    const ControlIndex controls(form);
+    nameParameters(controls);
+    nameCommands(controls);
+    describeDifferences(controls);
 }
 
-void AccessibleNames::nameParameters()
+void AccessibleNames::nameParameters(const ControlIndex& controls)
 {
     std::vector<TrackName> tracks;
     // Row captions per page and group, to find groups whose rows repeat another group's.
     QMap<QString, QMap<QString, QStringList>> rowsOf;  // page -> group object -> rows
-    auto* tabs = requireControl<QTabWidget>(form_, "Configs", kWho);
+    auto* tabs = requireControl<QTabWidget>(controls, "Configs", kWho);
 
     for (const ParamCaption& c : kParamCaptions) {
         const ParamSpec& p = specOf(c.offset);
-        const QString page = shown(form_, c.page);
-        const QString group = shown(form_, c.group);
+        const QString page = shown(controls, c.page);
+        const QString group = shown(controls, c.group);
         const QString groupKey = str(c.group.object);
         switch (p.kind) {
         case Kind::Radio: {
             // The label over a group of choices says what they set, else the group's title does.
-            const QString what = c.label[0].empty() ? group : shown(form_, c.label[0]);
+            const QString what = c.label[0].empty() ? group : shown(controls, c.label[0]);
             for (std::size_t i = 0; i < p.controlCount(); ++i) {
-                auto* radio = requireControl<QRadioButton>(form_, p.controls[i], kWho);
-                radio->setAccessibleName(joined(what, shown(form_, c.choices[i])));
+                auto* radio = requireControl<QRadioButton>(controls, p.controls[i], kWho);
+                radio->setAccessibleName(joined(what, shown(controls, c.choices[i])));
             }
             break;
         }
         case Kind::Bits:
             for (std::size_t i = 0; i < p.controlCount(); ++i) {
-                auto* slider = requireControl<QSlider>(form_, p.controls[i], kWho);
-                const QString row = shown(form_, c.choices[i]);
+                auto* slider = requireControl<QSlider>(controls, p.controls[i], kWho);
+                const QString row = shown(controls, c.choices[i]);
                 slider->setAccessibleName(joined(group, row));
                 rowsOf[page][groupKey] << row;
-                switches_.push_back({slider, requireControl<QLabel>(form_, c.off[i].object, kWho),
-                                     requireControl<QLabel>(form_, c.on[i].object, kWho)});
+                switches_.push_back({slider, requireControl<QLabel>(controls, c.off[i].object, kWho),
+                                     requireControl<QLabel>(controls, c.on[i].object, kWho)});
             }
             break;
         case Kind::Track:
         case Kind::Reversed: {
-            QString row = shown(form_, c.label[0]);
-            const QString second = shown(form_, c.label[1]);
+            QString row = shown(controls, c.label[0]);
+            const QString second = shown(controls, c.label[1]);
             if (!second.isEmpty()) row = row.endsWith(QLatin1Char('-')) ? row + second : joined(row, second).replace(kJoin, QStringLiteral(" "));
-            auto* slider = requireControl<QSlider>(form_, p.controls[0], kWho);
+            auto* slider = requireControl<QSlider>(controls, p.controls[0], kWho);
             tracks.push_back({slider, page, group, row, c.group.object, row});
             rowsOf[page][groupKey] << row;
             // The value as its label shows it: the position in decimals.
@@ -178,7 +181,7 @@ void AccessibleNames::nameParameters()
     connect(tabs, &QTabWidget::currentChanged, this, namePage);
 }
 
-void AccessibleNames::nameCommands()
+void AccessibleNames::nameCommands(const ControlIndex& controls)
 {
     // The buttons of the bar name the device they work on: the caption under their icon.
     const struct {
@@ -189,19 +192,19 @@ void AccessibleNames::nameCommands()
         {"sbExport", "Label52"},   {"sbCopy", "Label50"},   {"sbPaste", "Label50"},
     };
     for (const auto& c : commands) {
-        auto* button = requireControl<QAbstractButton>(form_, c.button, kWho);
-        const QString device = c.caption.empty() ? QString() : plain(requireControl<QLabel>(form_, c.caption, kWho)->text());
+        auto* button = requireControl<QAbstractButton>(controls, c.button, kWho);
+        const QString device = c.caption.empty() ? QString() : plain(requireControl<QLabel>(controls, c.caption, kWho)->text());
         button->setAccessibleName(joined(plain(button->text()), device));
     }
-    auto* retry = requireControl<QAbstractButton>(form_, "sbScanPort", kWho);
-    retry->setAccessibleName(joined(plain(retry->text()), plain(requireControl<QGroupBox>(form_, "LabelScan", kWho)->title())));
+    auto* retry = requireControl<QAbstractButton>(controls, "sbScanPort", kWho);
+    retry->setAccessibleName(joined(plain(retry->text()), plain(requireControl<QGroupBox>(controls, "LabelScan", kWho)->title())));
 }
 
-void AccessibleNames::describeDifferences()
+void AccessibleNames::describeDifferences(const ControlIndex& controls)
 {
-    indicator_ = requireControl<QWidget>(form_, "EqualDevice", kWho);
-    saveToUnit_ = requireControl<QAbstractButton>(form_, "sbSave", kWho);
-    indicator_->setAccessibleName(plain(requireControl<QLabel>(form_, "Label43", kWho)->text()));
+    indicator_ = requireControl<QWidget>(controls, "EqualDevice", kWho);
+    saveToUnit_ = requireControl<QAbstractButton>(controls, "sbSave", kWho);
+    indicator_->setAccessibleName(plain(requireControl<QLabel>(controls, "Label43", kWho)->text()));
     indicator_->installEventFilter(this);
 }
 

@@ -26,6 +26,8 @@ class QWidget;
 
 namespace gyvar {
 
+class ControlIndex;
+
 class AccessibleNames : public QObject {
     Q_OBJECT
 
@@ -43,9 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void nameParameters();
-    void nameCommands();
-    void describeDifferences();
+    void nameParameters(const ControlIndex& controls);
+    void nameCommands(const ControlIndex& controls);
+    void describeDifferences(const ControlIndex& controls);
 
     struct Switch {
         QSlider* slider;
@@ -53,7 +55,6 @@ private:
         QLabel* on;
     };
 
-    QWidget* form_;
     std::vector<Switch> switches_;
     QWidget* indicator_ = nullptr;   // the unsaved-changes sign
     QWidget* saveToUnit_ = nullptr;

@@ -84,33 +84,34 @@ std::string valueLabelName(std::string_view bar) { return std::string(bar) + std
 EditingRules::EditingRules(const QWidget* form)
 {
     if (form == nullptr) throw std::logic_error("EditingRules: no form");
+    const ControlIndex controls(form);
 
     for (const ParamSpec& p : kParams) {
         if (p.kind != Kind::Track && p.kind != Kind::Reversed) continue;
-        valueLabels_.push_back({requireControl<QSlider>(form, p.controls[0], kWho),
-                                requireControl<QLabel>(form, valueLabelName(p.controls[0]), kWho)});
+        valueLabels_.push_back({requireControl<QSlider>(controls, p.controls[0], kWho),
+                                requireControl<QLabel>(controls, valueLabelName(p.controls[0]), kWho)});
     }
 
-    servo4Rows_.push_back(requireControl<QSlider>(form, kTrim4.controls[0], kWho));
-    servo4Rows_.push_back(requireControl<QLabel>(form, valueLabelName(kTrim4.controls[0]), kWho));
-    servo4Rows_.push_back(requireControl<QSlider>(form, servo4ReverseSwitch(), kWho));
-    for (std::string_view caption : kServo4Captions) servo4Rows_.push_back(requireControl<QLabel>(form, caption, kWho));
+    servo4Rows_.push_back(requireControl<QSlider>(controls, kTrim4.controls[0], kWho));
+    servo4Rows_.push_back(requireControl<QLabel>(controls, valueLabelName(kTrim4.controls[0]), kWho));
+    servo4Rows_.push_back(requireControl<QSlider>(controls, servo4ReverseSwitch(), kWho));
+    for (std::string_view caption : kServo4Captions) servo4Rows_.push_back(requireControl<QLabel>(controls, caption, kWho));
 
-    swashImage_ = requireControl<ImageControl>(form, kSwashImage, kWho);
+    swashImage_ = requireControl<ImageControl>(controls, kSwashImage, kWho);
     for (std::size_t i = 0; i < kSwashFacts.size(); ++i) {
         const SwashFacts& facts = kSwashFacts[i];
-        swashChoices_.push_back({requireControl<QRadioButton>(form, kSwashplate.controls[i], kWho),
+        swashChoices_.push_back({requireControl<QRadioButton>(controls, kSwashplate.controls[i], kWho),
                                  facts.picture.empty() ? nullptr
-                                                       : requireControl<ImageControl>(form, facts.picture, kWho),
+                                                       : requireControl<ImageControl>(controls, facts.picture, kWho),
                                  facts.fourServos});
     }
 
     for (std::size_t i = 0; i < kOrientationPictures.size(); ++i)
-        mountingPictures_.push_back({requireControl<QRadioButton>(form, kOrientation.controls[i], kWho),
-                                     requireControl<ImageControl>(form, kOrientationPictures[i], kWho)});
+        mountingPictures_.push_back({requireControl<QRadioButton>(controls, kOrientation.controls[i], kWho),
+                                     requireControl<ImageControl>(controls, kOrientationPictures[i], kWho)});
     for (std::size_t i = 0; i < kRotorPictures.size(); ++i)
-        mountingPictures_.push_back({requireControl<QRadioButton>(form, kRotorDirection.controls[i], kWho),
-                                     requireControl<ImageControl>(form, kRotorPictures[i], kWho)});
+        mountingPictures_.push_back({requireControl<QRadioButton>(controls, kRotorDirection.controls[i], kWho),
+                                     requireControl<ImageControl>(controls, kRotorPictures[i], kWho)});
 }
 
 void EditingRules::apply() const

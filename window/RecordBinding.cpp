@@ -20,14 +20,15 @@ constexpr std::string_view kWho = "RecordBinding";
 RecordBinding::RecordBinding(const QWidget* form)
 {
     if (form == nullptr) throw std::logic_error("RecordBinding: no form");
-    configs_ = requireControl<QWidget>(form, "Configs", kWho);
+    const ControlIndex controls(form);
+    configs_ = requireControl<QWidget>(controls, "Configs", kWho);
     rows_.reserve(kParams.size());
     for (const ParamSpec& p : kParams) {
         Row row;
         row.param = &p;
         for (std::size_t i = 0; i < p.controlCount(); ++i) {
-            if (p.kind == Kind::Radio) row.radios[i] = requireControl<QRadioButton>(form, p.controls[i], kWho);
-            else row.sliders[i] = requireControl<QSlider>(form, p.controls[i], kWho);
+            if (p.kind == Kind::Radio) row.radios[i] = requireControl<QRadioButton>(controls, p.controls[i], kWho);
+            else row.sliders[i] = requireControl<QSlider>(controls, p.controls[i], kWho);
         }
         rows_.push_back(row);
     }

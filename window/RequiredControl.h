@@ -11,7 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include "window/ControlIndex.h"
+
 namespace gyvar {
+
+namespace detail {
+
+template <typename T>
+[[noreturn]] void missingControl(std::string_view name, std::string_view who)
+{
+    throw std::logic_error(std::string(who) + ": the form has no " + T::staticMetaObject.className() + " named \"" +
+                           std::string(name) + "\"");
+}
+
+} // namespace detail
 
 // The child of `form` named `name` and of class T; throws std::logic_error naming `who`, the
 // class and the control otherwise.
@@ -20,10 +33,16 @@ T* requireControl(const QWidget* form, std::string_view name, std::string_view w
 {
     const QString qname = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     T* w = form->findChild<T*>(qname);
-    if (w == nullptr) {
-        throw std::logic_error(std::string(who) + ": the form has no " + T::staticMetaObject.className() + " named \"" +
-                               std::string(name) + "\"");
-    }
+    if (w == nullptr) detail::missingControl<T>(name, who);
+    return w;
+}
+
+// The same, from an index made of the form a moment before (many look-ups, one walk).
+template <typename T>
+T* requireControl(const ControlIndex& form, std::string_view name, std::string_view who)
+{
+    T* w = form.find<T>(name);
+    if (w == nullptr) detail::missingControl<T>(name, who);
     return w;
 }
 

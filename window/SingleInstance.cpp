@@ -3,12 +3,11 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
 
 #include "base/UserData.h"
+#include "window/InstanceChannel.h"
 
 namespace gyvar {
 
@@ -32,7 +31,8 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (server_) server_->close();
+    // The socket goes before the lock: a start that takes the lock next must not find it.
+    delete channel_;
 }
 
 QString SingleInstance::defaultName()
@@ -104,15 +104,8 @@ SingleInstance::Outcome SingleInstance::start(std::function<void(int)> onMessage
 bool SingleInstance::notifyRunning(int timeoutMs) const
 {
     if (serverName_.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(timeoutMs)) return false;
     // The message number with both parameters 0, as a line of text.
-    socket.write(QByteArray::number(kRestoreMessage) + " 0 0\n");
-    const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-    return sent;
+    return InstanceChannel::send(serverName_, QByteArray::number(kRestoreMessage) + " 0 0\n", timeoutMs);
 }
 
 bool SingleInstance::listen(std::function<void(int)> onMessage)
@@ -121,32 +114,21 @@ bool SingleInstance::listen(std::function<void(int)> onMessage)
     // run and may go. Without the lock it belongs to a live instance and is never touched.
     if (!tryLock()) return false;
     onMessage_ = std::move(onMessage);
-    if (!server_) {
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    if (!channel_) {
+        channel_ = new InstanceChannel(this);
+        connect(channel_, &InstanceChannel::lineReceived, this, &SingleInstance::takeLine);
     }
-    if (server_->isListening() || server_->listen(serverName_)) return true;
-    QLocalServer::removeServer(serverName_);
-    return server_->listen(serverName_);
+    if (channel_->isListening() || channel_->listen(serverName_)) return true;
+    InstanceChannel::remove(serverName_);
+    return channel_->listen(serverName_);
 }
 
-void SingleInstance::acceptConnection()
+void SingleInstance::takeLine(const QByteArray& line)
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        const auto readLines = [this, socket] {
-            while (socket->canReadLine()) {
-                const QList<QByteArray> words = socket->readLine(64).trimmed().split(' ');
-                bool ok = false;
-                const int message = words.value(0).toInt(&ok);
-                if (ok && onMessage_) onMessage_(message);
-            }
-        };
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, readLines);
-        // The second start may have written its line (and gone) before the socket was taken.
-        readLines();
-    }
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    bool ok = false;
+    const int message = words.value(0).toInt(&ok);
+    if (ok && onMessage_) onMessage_(message);
 }
 
 } // namespace gyvar

@@ -19,10 +19,11 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
 
 namespace gyvar {
+
+class InstanceChannel;
 
 // What the program tells about its start (off unless enabled, e.g. QT_LOGGING_RULES="gyvar.start.info=true").
 Q_DECLARE_LOGGING_CATEGORY(lcStart)
@@ -66,12 +67,12 @@ public:
 
 private:
     bool tryLock();
-    void acceptConnection();
+    void takeLine(const QByteArray& line);
 
     QString name_;
     QString serverName_;
     std::unique_ptr<QLockFile> lock_;  // none without a runtime folder
-    QLocalServer* server_ = nullptr;
+    InstanceChannel* channel_ = nullptr;
     std::function<void(int)> onMessage_;
 };
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include "window/skin/PictureFile.h"
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initGyvarPictures()
 {
@@ -92,10 +94,10 @@ void ImageControl::render() const
     // A drawing comes at the screen's scale where the build made one for it (1x and 2x), so that
     // it stays sharp at 200 %; a bitmap always comes at its own size.
     if (wantedScale() == 2) {
-        pixmap_ = QPixmap(doubleSizeName(picture_));
+        pixmap_ = PictureFile::read(doubleSizeName(picture_));
         pixmap_.setDevicePixelRatio(2.0);
     } else {
-        pixmap_ = QPixmap(picture_);
+        pixmap_ = PictureFile::read(picture_);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "window/skin/ImageList.h"
 
 #include "window/skin/ImageControl.h"
+#include "window/skin/PictureFile.h"
 
 namespace gyvar {
 
@@ -9,7 +10,7 @@ ImageList::ImageList(const QPixmap& strip, QSize pictureSize) : strip_(strip), s
 ImageList::ImageList(const QString& resource, QSize pictureSize) : size_(pictureSize)
 {
     ImageControl::ensureResources();
-    strip_ = QPixmap(resource);
+    strip_ = PictureFile::read(resource);
 }
 
 int ImageList::count() const
