@@ -13,6 +13,7 @@ std::string Error::reason() const
     if (code) return code.message();
     switch (kind) {
     case ErrorKind::NotPlainFile: return "not a plain file";
+    case ErrorKind::CannotOpen: return "cannot be read";
     case ErrorKind::NoDataFolder: return "no per-user data folder";
     default: return {};
     }

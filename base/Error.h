@@ -62,7 +62,8 @@ enum class ErrorKind {
     // The unit's files. `what` is the file.
     WrongSize,          // a configuration file that is not exactly one record long
     NotPlainFile,       // a pipe, a device or the like where a file was wanted (nothing was opened)
-    CannotOpen,         // the file could not be opened or read; the code says why
+    CannotLookUp,       // the file's folder could not be searched: whether it is there is unknown
+    CannotOpen,         // the file could not be opened or read; the code says why, when known
     CannotWrite,        // the file could not be written whole; the code says why, and the file
                         // holds what it held before
     NoDataFolder,       // the system names no per-user data folder to keep files in
@@ -89,7 +90,8 @@ struct Error {
     // The errno value behind it, 0 when there is none or the code is not an errno value.
     int errnoValue() const { return code.category() == std::generic_category() ? code.value() : 0; }
     // The system's words for it: the code's message ("Permission denied"); for the kinds without
-    // a code "not a plain file" or "no per-user data folder"; else empty.
+    // a code "not a plain file", "cannot be read" (CannotOpen) or "no per-user data folder"; else
+    // empty.
     std::string reason() const;
 };
 

@@ -49,6 +49,15 @@ std::vector<std::filesystem::path> FileLookup::languageCandidates(const std::fil
     return out;
 }
 
+std::vector<std::string> FileLookup::notes(const Result& result)
+{
+    std::vector<std::string> out;
+    for (const Error& e : result.passedOver)
+        // A folder that cannot be searched may not hold the file at all: nothing was passed over.
+        out.push_back(e.what + ": " + e.reason() + (e.kind == ErrorKind::CannotLookUp ? "" : ", passed over"));
+    return out;
+}
+
 FileLookup::Result FileLookup::firstReadable(const std::vector<std::filesystem::path>& candidates)
 {
     Result r;
@@ -57,19 +66,19 @@ FileLookup::Result FileLookup::firstReadable(const std::vector<std::filesystem::
         const auto st = std::filesystem::status(p, ec);
         if (st.type() == std::filesystem::file_type::not_found) continue;
         if (ec) {
-            r.notes.push_back(p.string() + ": " + ec.message());
+            r.passedOver.emplace_back(ErrorKind::CannotLookUp, ec, p.string());
             continue;
         }
         // A folder or a pipe under the file's name: opening a pipe would wait for a writer.
         if (st.type() != std::filesystem::file_type::regular) {
-            r.notes.push_back(p.string() + ": not a plain file, passed over");
+            r.passedOver.emplace_back(ErrorKind::NotPlainFile, std::error_code(), p.string());
             continue;
         }
         errno = 0;
         std::ifstream in(p, std::ios::binary);
         if (!in) {
             const int err = errno;
-            r.notes.push_back(p.string() + ": " + (err != 0 ? std::generic_category().message(err) : std::string("cannot be read")) + ", passed over");
+            r.passedOver.push_back(Error::fromErrno(ErrorKind::CannotOpen, err, p.string()));
             continue;
         }
         r.found = p;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
 #include "base/SearchFolders.h"
 
 namespace gyvar {
@@ -20,7 +21,9 @@ namespace FileLookup {
 
 struct Result {
     std::optional<std::filesystem::path> found;
-    std::vector<std::string> notes;  // one line per file passed over, e.g. "/x/gyvar.INI: permission denied"
+    // Why each file before it was passed over, in order: CannotLookUp, NotPlainFile or CannotOpen,
+    // `what` the file as the system names it.
+    std::vector<Error> passedOver;
 };
 
 // The executable's path with ".INI" for its extension, then gyvar/gyvar.INI in each config folder.
@@ -36,6 +39,10 @@ std::vector<std::filesystem::path> languageCandidates(const std::filesystem::pat
 
 // The first candidate that is a plain file and opens for reading. Missing files pass quietly.
 Result firstReadable(const std::vector<std::filesystem::path>& candidates);
+
+// The lines the programs log for the files passed over, one per file:
+// "/x/gyvar.INI: Permission denied, passed over".
+std::vector<std::string> notes(const Result& result);
 
 } // namespace FileLookup
 

@@ -6,7 +6,7 @@ namespace gyvar {
 
 Settings::Settings(const std::filesystem::path& executable, const SearchFolders& folders)
     : candidates_(FileLookup::settingsCandidates(executable, folders)),
-      notes_(FileLookup::firstReadable(candidates_).notes)
+      notes_(FileLookup::notes(FileLookup::firstReadable(candidates_)))
 {
 }
 
@@ -18,7 +18,7 @@ std::filesystem::path Settings::pathFor(const std::filesystem::path& executable)
 }
 
 Settings::Settings(std::vector<std::filesystem::path> candidates)
-    : candidates_(std::move(candidates)), notes_(FileLookup::firstReadable(candidates_).notes)
+    : candidates_(std::move(candidates)), notes_(FileLookup::notes(FileLookup::firstReadable(candidates_)))
 {
 }
 

@@ -237,13 +237,7 @@ int CliApp::run(int argc, const char* const* argv)
     if (!settingsPath.empty()) {
         const FileLookup::Result found = FileLookup::firstReadable({settingsPath});
         if (!found.found) {
-            // The lookup's note reads "PATH: why, passed over"; only the why is wanted here.
-            std::string why = "no such file";
-            if (!found.notes.empty()) {
-                why = found.notes.front().substr(std::min(found.notes.front().size(), settingsPath.size() + 2));
-                const auto cut = why.rfind(", passed over");
-                if (cut != std::string::npos) why.erase(cut);
-            }
+            const std::string why = found.passedOver.empty() ? "no such file" : found.passedOver.front().reason();
             err_ << "gyvar-cli: " << settingsPath << ": the settings file cannot be read: " << why << "\n";
             return kFileError;
         }

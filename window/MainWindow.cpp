@@ -72,7 +72,7 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     // A file that is there but cannot be read is no reason to stop; the pilot learns why it was
     // passed over.
     for (const auto& note : settings_->notes()) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
-    for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+    for (const auto& note : FileLookup::notes(languageFile)) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
     messages_ = std::make_unique<PilotMessages>(*language_);
 
     // The link port stays closed until a scan finds the cable; the receive thread starts paused.

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::system_category().message(5), 0},
         ReasonCase{"NotPlainFile", Error(ErrorKind::NotPlainFile, {}, "x.cfg"), "not a plain file", 0},
         ReasonCase{"NoDataFolder", Error(ErrorKind::NoDataFolder), "no per-user data folder", 0},
+        ReasonCase{"UnreadableWithoutCode", Error(ErrorKind::CannotOpen, {}, "x.cfg"), "cannot be read", 0},
         ReasonCase{"WrongSizeHasNoWords", Error(ErrorKind::WrongSize, {}, "x.cfg"), "", 0},
         ReasonCase{"CodeWinsOverKindWords", Error::fromErrno(ErrorKind::NotPlainFile, EISDIR),
                    std::generic_category().message(EISDIR), EISDIR}),

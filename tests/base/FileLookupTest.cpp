@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <string>
@@ -208,5 +209,39 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"absolute_name_in_data_folder", {"data-sys/gyvar/lang/deu.lng"}, "/deu.lng",
                      "data-sys/gyvar/lang/deu.lng"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+// The line logged for each way a file is passed over, as the programs have always written it.
+struct NoteCase {
+    const char* name;
+    gyvar::Error passedOver;
+    const char* note;
+};
+
+class FileLookupNote : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(FileLookupNote, SaysWhichFileAndWhy)
+{
+    FileLookup::Result r;
+    r.passedOver.push_back(GetParam().passedOver);
+    EXPECT_EQ(FileLookup::notes(r), std::vector<std::string>{GetParam().note});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FileLookupNote,
+    ::testing::Values(
+        NoteCase{"FolderNotSearchable",
+                 gyvar::Error::fromErrno(gyvar::ErrorKind::CannotLookUp, EACCES, "/x/gyvar.INI"),
+                 "/x/gyvar.INI: Permission denied"},
+        NoteCase{"NotPlainFile", gyvar::Error(gyvar::ErrorKind::NotPlainFile, {}, "/x/gyvar.INI"),
+                 "/x/gyvar.INI: not a plain file, passed over"},
+        NoteCase{"Unreadable", gyvar::Error::fromErrno(gyvar::ErrorKind::CannotOpen, EACCES, "/x/gyvar.INI"),
+                 "/x/gyvar.INI: Permission denied, passed over"},
+        NoteCase{"UnreadableWithoutReason", gyvar::Error(gyvar::ErrorKind::CannotOpen, {}, "/x/gyvar.INI"),
+                 "/x/gyvar.INI: cannot be read, passed over"}),
+    [](const ::testing::TestParamInfo<NoteCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DeviceRemoved", ErrorKind::DeviceRemoved, "Read", ""},
         TextCase{"WrongSize", ErrorKind::WrongSize, "x.cfg", ""},
         TextCase{"NotPlainFile", ErrorKind::NotPlainFile, "x.cfg", ""},
+        TextCase{"CannotLookUp", ErrorKind::CannotLookUp, "x.cfg", ""},
         TextCase{"CannotOpen", ErrorKind::CannotOpen, "x.cfg", ""},
         TextCase{"CannotWrite", ErrorKind::CannotWrite, "x.cfg", ""},
         TextCase{"NoDataFolder", ErrorKind::NoDataFolder, "", ""}),
