@@ -1,8 +1,9 @@
 #pragma once
 // How the link and the files report failure: one shape for every call below the session.
 //
-// Every call of the link (the serial port, its set-up, the probe, the transfer) and of the unit's
-// files (configuration files, backups, kept edits) that can fail reports it as an Error:
+// Every call of the link (the serial port, its set-up, the probe, the transfer) and of the files
+// (configuration files, backups, kept edits, the lookup of the settings and language files) that
+// can fail reports it as an Error:
 // - A call with nothing else to give back returns the Error itself. A call that has more to give
 //   (the file written, a probe's outcome) returns a struct whose member `error` is the Error.
 // - Success is an Error of kind ErrorKind::None: it converts to false, and its code and `what`
