@@ -25,6 +25,7 @@
 #include "record/RecordLimits.h"
 #include "record/RecordComparison.h"
 #include "base/LanguageFile.h"
+#include "session/PortList.h"
 #include "session/SaveVerifier.h"
 #include "link/SystemPorts.h"
 #include "sim/VirtualUnit.h"
@@ -117,10 +118,8 @@ struct Context {
 // With --port only the ports given, else GYVAR_PORTS and the system's serial ports.
 std::vector<std::string> candidatePorts(const std::vector<std::string>& given)
 {
-    std::vector<std::string> system;
-    if (given.empty())
-        for (const auto& info : SystemPorts::list()) system.push_back(info.device);
-    return UnitSession::portsToTry(given, !given.empty(), std::move(system));
+    return UnitSession::portsToTry(given, !given.empty(),
+                                   given.empty() ? PortList::listedDevices() : std::vector<std::string>{});
 }
 
 // One line per value the pages cannot show: where it is, the value in the file and what its

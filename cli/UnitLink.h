@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "link/ConfigTransfer.h"
 #include "record/UnitRecord.h"
 #include "record/UnitType.h"
 #include "session/UnitSession.h"

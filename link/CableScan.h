@@ -46,12 +46,6 @@ struct ScanResult {
 
 class CableScan {
 public:
-    // The bar is cut in 32: before port n is probed it shows n/32 of its width.
-    static constexpr int kProgressSteps = 32;
-    static int progressWidth(int barWidth, int port) { return barWidth * port / kProgressSteps; }
-    // After the scan, found or not, the bar stops two pixels short of full.
-    static int finalWidth(int barWidth) { return barWidth - 2; }
-
     explicit CableScan(ScanHooks hooks);
 
     ScanResult run(const PortNumbers& ports, const ScanSettings& settings) const;

@@ -61,11 +61,6 @@ std::vector<std::uint8_t> ConfigTransfer::buildBlock(const std::vector<std::uint
     return block;
 }
 
-int ConfigTransfer::progressWidth(std::size_t i, std::size_t n)
-{
-    return n == 0 ? 132 : static_cast<int>(i * 122 / n + 10);
-}
-
 ConfigTransfer::ConfigTransfer(SerialPort& port, TransferHooks hooks) : port_(port), hooks_(std::move(hooks)) {}
 
 bool ConfigTransfer::writeByte(std::uint8_t b, int delayMs, TransferResult& failure)
@@ -118,12 +113,12 @@ TransferResult ConfigTransfer::run(const std::vector<std::uint8_t>& pairs, const
 {
     const int delay = s.writeDelayMs < 0 ? 0 : s.writeDelayMs;
     const TransferScope scope(hooks_);
-    progress(1);
+    progress(TransferStep::Started);
     call(hooks_.pump);
 
     std::this_thread::sleep_for(s.settle);
     port_.purge();
-    progress(5);
+    progress(TransferStep::Settled);
     call(hooks_.pump);
 
     const TransferResult shake = handshake(s);
@@ -133,19 +128,19 @@ TransferResult ConfigTransfer::run(const std::vector<std::uint8_t>& pairs, const
     // clearing them too would leave the unit streaming while the block goes out unheard.
     port_.setPurgeMask(kPurgeRxAbort | kPurgeRxClear);
     port_.purge();
-    progress(9);
+    progress(TransferStep::StreamStopped);
     call(hooks_.pump);
     const std::vector<std::uint8_t> block = buildBlock(pairs);
     TransferResult failure = TransferResult::Done;
     if (!writeByte(block.front(), delay, failure)) return failure;
-    progress(10);
+    progress(TransferStep::BlockStarted);
     call(hooks_.pump);
 
     const std::size_t n = pairs.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (!writeByte(block[1 + 2 * i], delay, failure)) return failure;
         if (!writeByte(block[2 + 2 * i], delay, failure)) return failure;
-        progress(progressWidth(i, n));
+        progress(TransferStep::PairByteWritten, i + 1, n);
         call(hooks_.pump);
     }
     for (std::size_t k = 1 + 2 * n; k < block.size(); ++k)

@@ -48,31 +48,14 @@ absent_ports() {
   echo "$list"
 }
 
-# A display of our own, at a number other programs rarely use; started again should it go away
-# (the machine is shared).
-start_xvfb() {
-  local n
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  for _ in $(seq 20); do
-    n=$((200 + RANDOM % 800))
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$((1024 * SCALE))x$((768 * SCALE))x24" -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
-      xdotool getmouselocation >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-  done
-  echo "screenshots: Xvfb did not start" >&2
-  exit 1
-}
-start_xvfb
+# A display of our own, started again should it go away.
+source scripts/xvfb-display.sh
+display() { start_xvfb $((1024 * SCALE)) $((768 * SCALE)) || { echo "screenshots: Xvfb did not start" >&2; exit 1; }; }
+display
 
 WID=""
 start() {
-  kill -0 "$XVFB_PID" 2>/dev/null && xdotool getmouselocation >/dev/null 2>&1 || start_xvfb
+  kill -0 "$XVFB_PID" 2>/dev/null && xdotool getmouselocation >/dev/null 2>&1 || display
   "$WORK/prog/gyvar" "$@" >"$WORK/log" 2>&1 &
   APP_PID=$!
   WID=""

@@ -113,17 +113,8 @@ MENU="$HOMEDIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Gyvar.lnk"
 APPDATA_GYVAR="$HOMEDIR/AppData/Roaming/gyvar"
 
 # A display of our own.
-for _ in $(seq 20); do
-  n=$((200 + RANDOM % 800))
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break 2
-    sleep 0.1
-  done
-done
+source "$ROOT/scripts/xvfb-display.sh"
+start_xvfb 1280 1024 || echo "windows flavour: Xvfb did not start; the installed window's checks will fail" >&2
 
 passed=0
 failed=0

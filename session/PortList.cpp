@@ -10,7 +10,12 @@ std::vector<std::string> PortList::listSystemPorts()
     // Where ports are numbered (COM1..COM31) the scan tries them all in number order, listed or not:
     // a USB adapter's driver may not report itself to the system's list.
     std::vector<std::string> out = SystemPorts::numbered();
-    if (!out.empty()) return out;
+    return out.empty() ? listedDevices() : out;
+}
+
+std::vector<std::string> PortList::listedDevices()
+{
+    std::vector<std::string> out;
     for (const SerialPortInfo& info : SystemPorts::list()) out.push_back(info.device);
     return out;
 }

@@ -22,6 +22,9 @@ PortNumbers forScan(const std::vector<std::string>& firstPorts, bool systemPorts
 // The numbered ports where the system has them (COM1..COM31), else the serial devices as
 // SystemPorts lists them (device paths).
 std::vector<std::string> listSystemPorts();
+// The serial devices the system lists now, numbered or not: what gyvar-cli lists and tries when
+// the pilot names none.
+std::vector<std::string> listedDevices();
 
 } // namespace PortList
 

@@ -2,51 +2,41 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QFileDialog>
 #include <QCloseEvent>
-#include <QDir>
-#include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
 #include <cstdio>
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "base/FileLookup.h"
-#include "window/SingleInstance.h"
-#include "window/Accessibility.h"
-#include "window/AccessibleFactory.h"
 #include "record/BackupStore.h"
 #include "record/ConfigFile.h"
-#include "window/EditingRules.h"
 #include "record/RecordLimits.h"
-#include "window/RecordBinding.h"
-#include "window/FileDialogTexts.h"
+#include "record/UnitType.h"
+#include "session/PortList.h"
+#include "window/Accessibility.h"
+#include "window/AccessibleFactory.h"
+#include "window/ConfigFileView.h"
+#include "window/EditingRules.h"
 #include "window/FormLook.h"
 #include "window/IndicatorTip.h"
-#include "window/SaveCheckView.h"
-#include "window/UndoKeys.h"
+#include "window/KeptEditsView.h"
 #include "window/LanguageApplier.h"
-#include "base/LanguageFile.h"
-#include "link/CableScan.h"
-#include "session/PortList.h"
-#include "session/UnitSession.h"
-#include "record/UnitType.h"
-#include "link/ReceiveThread.h"
-#include "window/skin/SkinFrame.h"
-#include "window/skin/ImageControl.h"
+#include "window/LinkStatusView.h"
 #include "window/MessagePopup.h"
+#include "window/PageSlideIn.h"
+#include "window/PilotMessages.h"
 #include "window/QuietUpdates.h"
+#include "window/RecordEditor.h"
+#include "window/SaveCheckView.h"
+#include "window/SaveView.h"
+#include "window/ScanView.h"
+#include "window/SingleInstance.h"
+#include "window/skin/ImageControl.h"
+#include "window/skin/SkinFrame.h"
 #include "ui_mainwindow.h"
 
 namespace gyvar {
-
-namespace {
-
-void pumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-} // namespace
 
 // ---- Making and closing the window --------------------------------------------------------------
 
@@ -66,8 +56,8 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     ui_->setupUi(this);
     FormLook::styleTabs(*ui_->Configs);
     FormLook::frameWindow(*this);
-    saveDialog_ = FormLook::makeSaveDialog(this);
-    openDialog_ = FormLook::makeOpenDialog(this);
+    FileDialogTexts* saveDialog = FormLook::makeSaveDialog(this);
+    FileDialogTexts* openDialog = FormLook::makeOpenDialog(this);
 
     // The settings file: beside the program, else the pilot's own, else the system's.
     settings_ = std::make_unique<Settings>(options_.executable, options_.folders);
@@ -83,19 +73,14 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     // passed over.
     for (const auto& note : settings_->notes()) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
     for (const auto& note : languageFile.notes) std::fprintf(stderr, "Gyvar: %s\n", note.c_str());
+    messages_ = std::make_unique<PilotMessages>(*language_);
 
     // The link port stays closed until a scan finds the cable; the receive thread starts paused.
     session_ = std::make_unique<UnitSession>([this](const LinkSnapshot& s) { tickFromReceiveThread(s); });
-
-    // The status bar's words for each link state, in the language just read (one reading).
-    const LanguageFile::Batch statusTextsBatch(*language_);
-    const auto setStatusText = [this](LinkState state, CommonString id) {
-        statusTexts_[static_cast<std::size_t>(state)] = commonText(id);
-    };
-    setStatusText(LinkState::Connected, CommonString::Connected);
-    setStatusText(LinkState::NoDevice, CommonString::NoDevice);
-    setStatusText(LinkState::Connecting, CommonString::Connecting);
-    setStatusText(LinkState::NoAdapter, CommonString::NoAdapter);
+    {
+        const LanguageFile::Batch oneReading(*language_);
+        linkStatus_ = std::make_unique<LinkStatusView>(*ui_, *messages_);
+    }
 
     // The window's size is fixed by now, so the frame is laid out once, here; it also drags the
     // window by its surface.
@@ -103,11 +88,10 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     connect(ui_->ButtonCls, &ImageControl::clicked, this, &QWidget::close);
     connect(ui_->ButtonMin, &ImageControl::clicked, this, &QWidget::showMinimized);
 
-    // The pages stay hidden until the pilot loads a record (edits_ starts awaiting it); the sixth
-    // is for one unit type only.
+    // The pages stay hidden until the pilot loads a record; the sixth is for one unit type only.
     ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
 
-    binding_ = std::make_unique<RecordBinding>(this);
+    editor_ = std::make_unique<RecordEditor>(this);
     rules_ = std::make_unique<EditingRules>(this);
 
     connect(ui_->sbScanPort, &QPushButton::clicked, this, &MainWindow::scanForCable);
@@ -126,8 +110,14 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     linkTimer_->start();
 
     setUpControls();
-    setUpUndo();
+    // A file dialog keeps the undo keys away.
+    editor_->installUndoKeys(
+        this, [this] { return !QApplication::activeModalWidget() && !activity_.isClosing(); });
     setUpSafeguards();
+    scanView_ = std::make_unique<ScanView>(*ui_, *messages_);
+    saveView_ = std::make_unique<SaveView>(*ui_, *messages_);
+    files_ = std::make_unique<ConfigFileView>(this, saveDialog, openDialog, *messages_, ui_->sbImport);
+    keptEdits_ = std::make_unique<KeptEditsView>(*session_, *editor_, *messages_, this, ui_->sbImport);
     // Keyboard and screen reader: names, Tab order, page keys, shortcuts and the focus mark.
     Accessibility::setUp(*this);
 }
@@ -152,21 +142,11 @@ void MainWindow::setUpControls()
     // The settings name a port, but the cable is wherever the scan finds it.
     (void)settings_->port();
 
-    {
-        DataLockHolder hold(recordLock_);
-        bufferRecord_ = kFactoryRecord;
-        recordToControls();
-    }
+    editor_->showEdits();
 
     // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &MainWindow::onIdle);
-}
-
-void MainWindow::setUpUndo()
-{
-    // A file dialog keeps the keys away (undoAllowed).
-    undoKeys_ = new UndoKeys(this, [this](bool back) { stepThroughHistory(back); });
 }
 
 void MainWindow::setUpSafeguards()
@@ -174,19 +154,21 @@ void MainWindow::setUpSafeguards()
     differenceTip_ = std::make_unique<IndicatorTip>(ui_->EqualDevice);
     SaveCheckView::Hooks hooks;
     hooks.closing = [this] { return activity_.isClosing(); };
-    hooks.answerLost = [this] { unitAnswerLost(); };
+    hooks.answerLost = [this] { editor_->sentUnconfirmed(); };
     hooks.show = [this](const QString& text, bool stays) {
-        if (stays) showError(text, ui_->sbSave);
-        else showMessage(text, ui_->sbSave, 3000);
+        if (stays) messages_->warn(text, ui_->sbSave);
+        else messages_->tell(text, ui_->sbSave, 3000);
     };
     saveCheck_ = new SaveCheckView(*session_, *language_, std::move(hooks), this);
 }
 
 void MainWindow::setMessagePopup(MessagePopup* box)
 {
-    messagePopup_ = box;
-    if (messagePopup_) messagePopup_->followOwner(this);
+    messages_->setPopup(box);
+    if (box) box->followOwner(this);
 }
+
+MessagePopup* MainWindow::messagePopup() const { return messages_->popup(); }
 
 bool MainWindow::event(QEvent* e)
 {
@@ -204,7 +186,7 @@ bool MainWindow::event(QEvent* e)
 void MainWindow::scanIfAutomatic()
 {
     if (options_.autoScan && !scanStarted_) scanForCable();
-    announceKeptEdits();
+    keptEdits_->announce();
 }
 
 void MainWindow::handleInstanceMessage(int message)
@@ -226,79 +208,23 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     saveCheck_->stop();
-    keepUnsavedEdits();
+    keptEdits_->keep(unitRecordSeen_, razoMode_);
     QWidget::closeEvent(e);
 }
 
-// ---- Messages to the pilot ----------------------------------------------------------------------
+// ---- What the window holds ----------------------------------------------------------------------
 
-QString MainWindow::commonText(CommonString id) const { return QString::fromStdString(language_->commonString(id)); }
+UnitRecord MainWindow::editRecord() { return editor_->edit(); }
 
-void MainWindow::showMessage(const QString& text, QWidget* at, int milliseconds)
-{
-    if (!messagePopup_) return;
-    messagePopup_->showText(text);
-    messagePopup_->pointAt(at);
-    messagePopup_->showFor(milliseconds);
-}
+UnitRecord MainWindow::bufferRecord() { return editor_->buffer(); }
 
-void MainWindow::showError(const QString& text, QWidget* at)
-{
-    // An error stays until the pilot dismisses it: the timer of a message shown just before must
-    // not take it away.
-    if (messagePopup_) messagePopup_->autoHideTimer()->stop();
-    showMessage(text, at, -1);
-}
+bool MainWindow::awaitingLoad() const { return editor_->state().awaitingLoad(); }
 
-QString MainWindow::refusedPortHint(const PortTrouble& r) const
-{
-    const QString device = QString::fromStdString(r.device);
-    if (r.error == EACCES) return commonText(CommonString::PortNoPermission).arg(device);
-    const std::string& holder = r.holder;
-    return commonText(CommonString::PortInUse).arg(device, holder.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(holder)));
-}
+QString MainWindow::statusText(LinkState state) const { return linkStatus_->text(state); }
 
-// ---- Record and controls ------------------------------------------------------------------------
+std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
 
-UnitRecord MainWindow::editRecord()
-{
-    DataLockHolder hold(recordLock_);
-    return edits_.edit();
-}
-
-UnitRecord MainWindow::bufferRecord()
-{
-    DataLockHolder hold(recordLock_);
-    return bufferRecord_;
-}
-
-void MainWindow::recordToControls() { binding_->recordToControls(edits_.edit()); }
-
-void MainWindow::controlsToRecord()
-{
-    DataLockHolder hold(recordLock_);
-    binding_->controlsToRecord(edits_.edit());
-}
-
-void MainWindow::editWholeRecord(const UnitRecord& record)
-{
-    // Load, Reset and Import: the pages are shown from now on, and the whole record is one step to
-    // undo.
-    DataLockHolder hold(recordLock_);
-    edits_.replaceWhole(record);
-    recordToControls();
-    takeWholeRecordStep();
-}
-
-UnitRecord MainWindow::controlsAtTheClick()
-{
-    // The idle pass writes the controls into the record only when the loop is about to wait: a
-    // change handled in the same batch of events as the click would otherwise be left out.
-    controlsToRecord();
-    takeEditStep();
-    DataLockHolder hold(recordLock_);
-    return edits_.edit();
-}
+bool MainWindow::checkingSave() const { return saveCheck_->isActive(); }
 
 bool MainWindow::isBusy() const
 {
@@ -318,10 +244,9 @@ void MainWindow::onIdle()
     // The slide-in processes messages, which may bring the loop back here.
     const auto pass = activity_.start(WindowActivity::Task::IdlePass);
     if (!pass) return;
-    controlsToRecord();
-    takeEditStep();
+    editor_->takeControls();
     updateButtons();
-    slideInPages();
+    if (!ui_->Configs->isVisible() && !editor_->state().awaitingLoad()) PageSlideIn::run(*ui_->Configs);
     rules_->apply();
 }
 
@@ -330,33 +255,17 @@ void MainWindow::updateButtons()
     // The unit's side in one piece; the edited record is read without the lock, as it is only
     // written on this thread.
     const LinkSnapshot link = session_->snapshot();
+    const EditState& edits = editor_->state();
     const bool connected = link.state == LinkState::Connected;
-    const UnitRecord& device = link.record;
-    const bool differs = recordsDiffer(edits_.edit(), device, razoMode_);
     const bool free = connected && !isBusy();
     setEnabledIfChanged(ui_->sbReset, free);
     setEnabledIfChanged(ui_->sbLoad, free);
     setEnabledIfChanged(ui_->sbImport, free);
-    setEnabledIfChanged(ui_->sbSave, free && !edits_.awaitingLoad());
-    setEnabledIfChanged(ui_->sbExport, free && !edits_.awaitingLoad());
-    const bool unsaved = connected && differs && !edits_.awaitingLoad();
+    setEnabledIfChanged(ui_->sbSave, free && !edits.awaitingLoad());
+    setEnabledIfChanged(ui_->sbExport, free && !edits.awaitingLoad());
+    const bool unsaved = connected && recordsDiffer(edits.edit(), link.record, razoMode_) && !edits.awaitingLoad();
     setVisibleIfChanged(ui_->EqualDevice, unsaved);
-    differenceTip_->update(unsaved, edits_.edit(), device, razoMode_, language_.get());
-}
-
-void MainWindow::slideInPages()
-{
-    if (ui_->Configs->isVisible() || edits_.awaitingLoad()) return;
-    const QPoint home = ui_->Configs->pos();
-    ui_->Configs->move(home.x() + 600, home.y());
-    ui_->Configs->setVisible(true);
-    ui_->Configs->raise();
-    pumpMessages();
-    for (int i = 0; i < 30; ++i) {
-        ui_->Configs->move(ui_->Configs->x() - 20, home.y());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        pumpMessages();
-    }
+    differenceTip_->update(unsaved, edits.edit(), link.record, razoMode_, language_.get());
 }
 
 // ---- Link ---------------------------------------------------------------------------------------
@@ -389,24 +298,14 @@ void MainWindow::showLink(const LinkSnapshot& link)
         if (!activity_.isAnyRunning() && !QApplication::activeModalWidget()) close();
         return;
     }
-    const LinkState state = link.state;
-    if (state == LinkState::Connected) {
-        setTextIfChanged(ui_->StatusBarText1, statusText(state));
-        const std::string_view type = unitTypeText(link.record[kUnitTypeOffset]);
-        setTextIfChanged(ui_->Type, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
-        setVisibleIfChanged(ui_->Type, true);
+    if (link.state == LinkState::Connected) {
         razoMode_ = isRazoUnit(link.record);
-        const int razoTab = ui_->Configs->indexOf(ui_->TabSheet6);
-        if (ui_->Configs->isTabVisible(razoTab) != razoMode_) ui_->Configs->setTabVisible(razoTab, razoMode_);
         unitRecordSeen_ = true;
-        // Each unit put on the cable is kept at its first record; a failure is told with the next
-        // save, which tries again.
-        (void)session_->backUpNewUnit(link, razoMode_, saveCheck_->isActive());
-    } else {
-        setTextIfChanged(ui_->StatusBarText1, statusText(state));
-        setVisibleIfChanged(ui_->Type, false);
     }
-    setTextIfChanged(ui_->StatusBarText2, QString::fromStdString(link.status));
+    linkStatus_->show(link, razoMode_);
+    // Each unit put on the cable is kept at its first record; a failure is told with the next
+    // save, which tries again.
+    if (link.state == LinkState::Connected) (void)session_->backUpNewUnit(link, razoMode_, saveCheck_->isActive());
     updateButtons();
 }
 
@@ -415,57 +314,28 @@ void MainWindow::scanForCable()
     if (isBusy()) return;
     const auto scanning = activity_.start(WindowActivity::Task::Scan);
     if (!scanning) return;
-    if (messagePopup_) messagePopup_->hide();
-    const int barWidth = ui_->ScanProgressBar->width();
-    ui_->ScanProgress->resize(0, ui_->ScanProgress->height());
-    ui_->ScanProgressBar->setVisible(true);
-    ui_->sbScanPort->setEnabled(false);
+    scanView_->begin();
     scanStarted_ = true;
-    ui_->LabelScan->setTitle(commonText(CommonString::ScanLinkLine));
-
-    ScanHooks hooks;
-    hooks.stopRequested = [this] { return activity_.isClosing(); };
-    hooks.pump = [] { pumpMessages(); };
-    hooks.progress = [this, barWidth](int n) {
-        ui_->ScanProgress->resize(CableScan::progressWidth(barWidth, n), ui_->ScanProgress->height());
-    };
     ScanSettings scanSettings;
     scanSettings.readTimeoutMs = settings_->readTimeoutMs();
     // The list of ports is taken afresh at every scan, so a cable plugged in since is found.
     const FindResult result = session_->find(
         UnitSession::portsToTry(options_.firstPorts, false,
                                 options_.systemPorts ? PortList::listSystemPorts() : std::vector<std::string>{}),
-        hooks, scanSettings, options_.linkSetUp);
-    ui_->ScanProgress->resize(CableScan::finalWidth(barWidth), ui_->ScanProgress->height());
-
-    if (result.found && result.setUpError.empty()) {
-        ui_->ScanProgressBar->setVisible(false);
-        ui_->LabelScan->setVisible(false);
-        ui_->sbScanPort->setVisible(false);
-    } else if (result.found) {
-        ui_->sbScanPort->setEnabled(true);
-        showError(QString::fromStdString(result.setUpError), ui_->sbScanPort);
-    } else if (!result.stopped) {
-        ui_->sbScanPort->setEnabled(true);
-        QString text = commonText(CommonString::LinkLineNotFound);
-        // Pilots on Linux meet this on their first day: the cable is there but may not be opened.
-        if (result.refused) text += QLatin1Char('\n') + refusedPortHint(*result.refused);
-        showMessage(text, ui_->sbScanPort, 3000);
-    }
+        scanView_->hooks([this] { return activity_.isClosing(); }), scanSettings, options_.linkSetUp);
+    scanView_->end(result);
 }
 
 // ---- Load, reset and save -----------------------------------------------------------------------
 
 void MainWindow::loadFromUnit()
 {
-    if (isBusy()) return;
-    editWholeRecord(session_->snapshot().record);
+    if (!isBusy()) editor_->showWhole(session_->snapshot().record);
 }
 
 void MainWindow::resetToFactory()
 {
-    if (isBusy()) return;
-    editWholeRecord(kFactoryRecord);
+    if (!isBusy()) editor_->showWhole(kFactoryRecord);
 }
 
 void MainWindow::saveToUnit()
@@ -475,206 +345,64 @@ void MainWindow::saveToUnit()
     updateButtons();
     // A check still waiting belongs to the save before: this one replaces it.
     saveCheck_->stop();
-    pumpMessages();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 
     // The controls hold only what they can show; the rule that gyvar-cli applies too makes sure.
-    UnitRecord edit = controlsAtTheClick();
+    UnitRecord edit = editor_->takeControlsAtTheClick();
     edit = RecordLimits::limit(edit, razoMode_, edit);
     // What the unit holds now, before it is overwritten.
-    const QString backupNote = backUpBeforeSave();
+    const QString backupNote = saveView_->backupNote(session_->backUpBeforeSave(razoMode_));
 
-    TransferHooks hooks;
-    hooks.busy = [this](bool on) {
-        if (on) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            ui_->SaveProgressBar->setVisible(true);
-        } else {
-            ui_->SaveProgressBar->setVisible(false);
-            QApplication::restoreOverrideCursor();
-        }
-    };
-    hooks.progress = [this](int width) { ui_->SaveProgress->resize(width, ui_->SaveProgress->height()); };
-    hooks.pump = [] { pumpMessages(); };
     TransferSettings ts;
     ts.writeDelayMs = settings_->writeDelayMs();
     ts.rxTxMode = settings_->rxTxMode();
-
     // The unit's next whole record after the save runs the link timer at once.
-    const SaveOutcome saved = session_->save(edit, razoMode_, ts, hooks);
-    const TransferResult result = saved.result;
-    const QString failure = QString::fromStdString(saved.error);
-    const std::uint64_t recordsBefore = saved.recordsBefore;
+    const SaveOutcome saved = session_->save(edit, razoMode_, ts, saveView_->hooks());
     saving.end();
     updateButtons();
 
-    const QString noteLine = backupNote.isEmpty() ? QString() : QLatin1Char('\n') + backupNote;
-    if (!failure.isEmpty()) showError(failure + noteLine, ui_->sbSave);
-    else if (result == TransferResult::NoAnswer || result == TransferResult::WriteFailed)
-        showError(commonText(CommonString::UnitDidNotAnswer) + noteLine, ui_->sbSave);
-    else if (result == TransferResult::Done) {
-        {
-            DataLockHolder hold(recordLock_);
-            edits_.noteSent(edit, recordsBefore);
-        }
-        if (!activity_.isClosing()) saveCheck_->start(edit, razoMode_, recordsBefore, backupNote);
+    if (!saved.done()) {
+        saveView_->tellFailure(saved, backupNote);
+        return;
     }
-    // A pulled cable needs no message: the link timer ends the program at its next tick.
-}
-
-// ---- The check after a save, and backups --------------------------------------------------------
-
-std::filesystem::path MainWindow::backupFolder() { return BackupStore::defaultFolder(); }
-
-QString MainWindow::backUpBeforeSave()
-{
-    const BackupResult r = session_->backUpBeforeSave(razoMode_);
-    if (r.status != BackupResult::Status::Failed) return {};
-    return commonText(CommonString::NoBackupWritten).arg(QString::fromStdString(r.reason));
-}
-
-bool MainWindow::checkingSave() const { return saveCheck_->isActive(); }
-
-void MainWindow::unitAnswerLost()
-{
-    DataLockHolder hold(recordLock_);
-    edits_.sentUnconfirmed();
+    editor_->noteSent(edit, saved.recordsBefore);
+    if (!activity_.isClosing()) saveCheck_->start(edit, razoMode_, saved.recordsBefore, backupNote);
 }
 
 // ---- Configuration files ------------------------------------------------------------------------
 
-QString MainWindow::chooseFile(FileDialogTexts* texts)
-{
-    QFileDialog dialog(this);
-    texts->configure(dialog);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
-}
-
 void MainWindow::exportToFile()
 {
     if (isBusy()) return;
-    const QString path = chooseFile(saveDialog_);
+    const QString path = files_->chooseExportFile();
     if (!path.isEmpty()) exportTo(path);
 }
 
 void MainWindow::importFromFile()
 {
     if (isBusy()) return;
-    // The backups one click away. The folder is made here so that the sidebar can show it before
-    // the first backup.
-    const std::filesystem::path backups = backupFolder();
-    std::error_code ec;
-    if (!backups.empty()) std::filesystem::create_directories(backups, ec);
-    openDialog_->setExtraSidebar(backups.empty() || ec ? QList<QUrl>{}
-                                                       : QList<QUrl>{QUrl::fromLocalFile(QString::fromStdU16String(backups.u16string()))});
-    const QString path = chooseFile(openDialog_);
+    // The backups one click away.
+    const QString path = files_->chooseImportFile(backupFolder());
     if (!path.isEmpty()) importFrom(path);
 }
 
 void MainWindow::exportTo(const QString& path)
 {
-    const UnitRecord image = configFileImage(controlsAtTheClick(), razoMode_);
-    const ConfigFileResult r = ConfigFile::write(std::filesystem::path(path.toStdU16String()), image);
-    if (r.ok()) showMessage(commonText(CommonString::ExportOk), ui_->sbImport, 3000);
-    else showError(commonText(CommonString::ExportFailed).arg(QString::fromStdString(r.reason)), ui_->sbImport);
+    files_->exportTo(path, configFileImage(editor_->takeControlsAtTheClick(), razoMode_));
 }
 
 void MainWindow::importFrom(const QString& path)
 {
-    UnitRecord loaded;
-    const ConfigFileResult r = ConfigFile::read(std::filesystem::path(path.toStdU16String()), loaded);
-    if (r.ok()) {
-        editWholeRecord(loaded);
-        showMessage(commonText(CommonString::ImportOk), ui_->sbImport, 3000);
-    } else if (r.status == ConfigFileResult::Status::WrongSize) {
-        showError(commonText(CommonString::FileFormatError), ui_->sbImport);
-    } else {
-        showError(commonText(CommonString::CannotReadFile).arg(QString::fromStdString(r.reason)), ui_->sbImport);
-    }
+    const std::optional<UnitRecord> loaded = files_->importFrom(path);
+    if (!loaded) return;
+    editor_->showWhole(*loaded);
+    files_->tellImported();
 }
 
 // ---- Undo and redo ------------------------------------------------------------------------------
 
-bool MainWindow::undoAllowed() const
-{
-    // A drag in progress ends first, so the step undone is never the one under the pilot's hand.
-    if (undoKeys_->dragging()) return false;
-    return !QApplication::activeModalWidget() && !activity_.isClosing();
-}
+void MainWindow::undoEdit() { editor_->step(true); }
 
-void MainWindow::takeEditStep()
-{
-    // A drag is one step: the positions it passes through are not kept, only where it ends.
-    if (undoKeys_->dragging()) return;
-    DataLockHolder hold(recordLock_);
-    edits_.takeStep();
-}
-
-void MainWindow::takeWholeRecordStep()
-{
-    // The caller holds the lock and has just shown a new record. The step keeps the record as the
-    // controls will write it back, so the next idle pass finds nothing new and takes no second step
-    // for bytes the controls could not show.
-    UnitRecord shown = edits_.edit();
-    binding_->controlsToRecord(shown);
-    edits_.takeWholeStep(shown);
-}
-
-void MainWindow::stepThroughHistory(bool back)
-{
-    if (!undoAllowed()) return;
-    controlsToRecord();
-    takeEditStep();
-    DataLockHolder hold(recordLock_);
-    if (back ? edits_.undo() : edits_.redo()) recordToControls();
-}
-
-void MainWindow::undoEdit() { stepThroughHistory(true); }
-
-void MainWindow::redoEdit() { stepThroughHistory(false); }
-
-// ---- Edits kept when the program ends -----------------------------------------------------------
-
-void MainWindow::keepUnsavedEdits()
-{
-    // What the "Device" indicator shows, also when the cable was just pulled (the link is gone, the
-    // unit's last record is still known).
-    if (editsKept_ || !unitRecordSeen_ || edits_.awaitingLoad()) return;
-    // Right after a save, before the unit's next record, the unit holds what was sent; not when
-    // the cable went meanwhile.
-    if (session_->isLost()) unitAnswerLost();
-    const LinkSnapshot link = session_->snapshot();
-    UnitRecord edit;
-    {
-        DataLockHolder hold(recordLock_);
-        binding_->controlsToRecord(edits_.edit());
-        if (!edits_.unsaved(link.record, link.records, razoMode_)) return;
-        edit = edits_.edit();
-    }
-    editsKept_ = true;
-    const KeptEditsResult r = session_->keepEdits(edit, razoMode_);
-    if (r.ok) return;
-    std::fprintf(stderr, "Gyvar: the unsaved edits could not be kept: %s\n", r.reason.c_str());
-    // The edits are lost once the window is gone: the pilot reads why before it goes.
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    commonText(CommonString::EditsNotKept).arg(QString::fromStdString(r.reason)), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("EditsNotKeptBox"));
-    box.exec();
-}
-
-void MainWindow::announceKeptEdits()
-{
-    if (keptEditsAnnounced_) return;
-    keptEditsAnnounced_ = true;
-    const auto notice = session_->takeKeptEditsNotice();
-    if (!notice) return;
-    QString text = commonText(CommonString::EditsKept)
-                       .arg(QString::fromStdString(notice->when),
-                            QDir::toNativeSeparators(QString::fromStdU16String(notice->file.u16string())));
-    // The first scan may have just said that the cable was not found: keep both in view.
-    if (messagePopup_ && messagePopup_->isVisible() && !messagePopup_->label()->text().isEmpty())
-        text = messagePopup_->label()->text() + QLatin1Char('\n') + text;
-    showError(text, ui_->sbImport);
-}
+void MainWindow::redoEdit() { editor_->step(false); }
 
 } // namespace gyvar

@@ -389,31 +389,6 @@ TEST(CableScanHooksTest, PumpThenProgressForEveryNumber)
     EXPECT_EQ(r.failures.size(), 2u);
 }
 
-struct WidthCase {
-    int barWidth;
-    int port;
-    int width;
-};
-
-class ProgressWidthTest : public ::testing::TestWithParam<WidthCase> {};
-
-TEST_P(ProgressWidthTest, IsTheNumberIn32ndsOfTheBar)
-{
-    EXPECT_EQ(CableScan::progressWidth(GetParam().barWidth, GetParam().port), GetParam().width);
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, ProgressWidthTest,
-                         ::testing::Values(WidthCase{320, 1, 10}, WidthCase{320, 31, 310}, WidthCase{100, 1, 3},
-                                           WidthCase{100, 16, 50}, WidthCase{31, 1, 0}),
-                         [](const ::testing::TestParamInfo<WidthCase>& i) {
-                             return "Bar" + std::to_string(i.param.barWidth) + "Port" + std::to_string(i.param.port);
-                         });
-
-TEST(ProgressWidthTest, EndsTwoPixelsShortOfTheBar)
-{
-    EXPECT_EQ(CableScan::finalWidth(320), 318);
-}
-
 TEST(PortNumbersTest, NumberNIsTheNthDeviceUpTo31)
 {
     std::vector<std::string> devices;

@@ -60,7 +60,7 @@ protected:
         reader->setPaused(false);
         ASSERT_TRUE(unit.waitForRecords(1, 10s));
         hooks.busy = [this](bool on) { busyLog.push_back(on); };
-        hooks.progress = [this](int w) { widths.push_back(w); };
+        hooks.progress = [this](const TransferProgress& p) { steps.push_back(p); };
         hooks.pump = [this] { ++pumps; };
         hooks.pause = [this] { reader->setPaused(true); };
         hooks.resume = [this] {
@@ -91,7 +91,7 @@ protected:
     TransferHooks hooks;
     TransferSettings settings;
     std::vector<bool> busyLog;
-    std::vector<int> widths;
+    std::vector<TransferProgress> steps;
     int pumps = 0;
     int resumes = 0;
     bool unplugged = false;
@@ -114,11 +114,18 @@ TEST_F(TransferTest, FrameByteForByte)
     EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
     EXPECT_EQ(resumes, 1);
     EXPECT_FALSE(reader->isPaused());
-    ASSERT_EQ(widths.size(), 4u + pairs.size());
-    EXPECT_EQ(Bytes(widths.begin(), widths.begin() + 4), (Bytes{1, 5, 9, 10}));
-    EXPECT_EQ(widths[4], 10);
-    EXPECT_EQ(widths.back(), static_cast<int>((pairs.size() - 1) * 122 / pairs.size() + 10));
-    EXPECT_GE(pumps, static_cast<int>(widths.size()));
+    // The four steps once each, in order, then every pair byte counted up to the list's length.
+    ASSERT_EQ(steps.size(), 4u + pairs.size());
+    const TransferStep order[] = {TransferStep::Started, TransferStep::Settled, TransferStep::StreamStopped,
+                                  TransferStep::BlockStarted};
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(steps[k].step, order[k]) << k;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const TransferProgress& p = steps[4 + i];
+        EXPECT_EQ(p.step, TransferStep::PairByteWritten) << i;
+        EXPECT_EQ(p.written, i + 1) << i;
+        EXPECT_EQ(p.total, pairs.size()) << i;
+    }
+    EXPECT_GE(pumps, static_cast<int>(steps.size()));
 }
 
 TEST_F(TransferTest, NewRecordComesBackAfterTheSave)
@@ -184,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransferTest, CablePulledMidSave)
 {
-    hooks.progress = [this](int w) {
-        widths.push_back(w);
-        if (w >= 40 && !unplugged) {
+    hooks.progress = [this](const TransferProgress& p) {
+        steps.push_back(p);
+        if (p.step == TransferStep::PairByteWritten && p.written >= p.total / 4 && !unplugged) {
             unplugged = true;
             unit.unplug();
         }
@@ -194,7 +201,7 @@ TEST_F(TransferTest, CablePulledMidSave)
     EXPECT_EQ(save(ConfigTransfer::pairList(kFactoryRecord, false)), TransferResult::CableRemoved);
     EXPECT_TRUE(port.isLost());
     EXPECT_EQ(resumes, 1);
-    EXPECT_LT(widths.back(), 132);
+    EXPECT_LT(steps.back().written, steps.back().total);
 }
 
 TEST_F(TransferTest, SerialFailureReachesTheCallerAfterTheCleanUp)

@@ -457,9 +457,11 @@ TEST_F(AccessibleWindow, CtrlSSavesToAFileAndOnlyTheDeliberateKeyWritesToTheUnit
     EXPECT_FALSE(msgBox->isVisible());
     QApplication::setActiveWindow(window.get());
 
-    // Ctrl+L loads the unit's record again over an edit.
+    // Ctrl+L loads the unit's record again over an edit. Like a click, the key does nothing while
+    // Load is greyed out: on a slow machine the link may still be coming back from the save.
     control<QSlider>("TravelAil")->setValue(90);
     pumpFor(30);
+    ASSERT_TRUE(pumpUntil([&] { return control("sbLoad")->isEnabled(); }, 15000));
     key(Qt::Key_L, Qt::ControlModifier);
     pumpFor(30);
     EXPECT_EQ(control<QSlider>("TravelAil")->value(), 77);

@@ -37,20 +37,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own, at a number other programs rarely use.
-for _ in $(seq 20); do
-  n=$((300 + RANDOM % 600))
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break 2
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "a11y bus: Xvfb did not start" >&2; exit 1; }
+source "$HERE/../../../scripts/xvfb-display.sh"
+start_xvfb 1024 768 || { echo "a11y bus: Xvfb did not start" >&2; exit 1; }
 
 "$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
 LAUNCHER_PID=$!
