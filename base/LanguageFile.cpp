@@ -75,6 +75,8 @@ std::string LanguageFile::readTextIn(std::string_view section, std::string_view 
     return reading()->readText(section, key, def);
 }
 
+bool LanguageFile::wasRead() const { return reading()->wasRead(); }
+
 int LanguageFile::readInt(std::string_view key, int def) const { return reading()->readInt(section_, key, def); }
 
 std::vector<std::string> LanguageFile::readList(std::string_view key) const

@@ -113,6 +113,9 @@ public:
     std::string commonString(int index, std::string_view builtIn) const;
     std::string commonString(CommonString id) const { return commonString(static_cast<int>(id), commonStringDefault(id)); }
 
+    // Whether the file was there and could be read; without it every read gives its default.
+    bool wasRead() const;
+
     // Reads from the current section.
     std::string readText(std::string_view key, std::string_view def = {}) const;
     // Reads from `section`.

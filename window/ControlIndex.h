@@ -41,8 +41,9 @@ private:
     QObject* first(QStringView name, const QMetaObject& type) const;
     void gather(const QObject* parent);
 
-    std::vector<QObject*> all_;                 // in findChild's order
-    QHash<QString, QList<QObject*>> byName_;    // each name's objects, in the same order
+    std::vector<QObject*> all_;     // in findChild's order
+    std::vector<int> sameName_;     // per object of all_: the next one of its name, or -1
+    QHash<QString, int> byName_;    // each name's first object in all_
 };
 
 } // namespace gyvar

@@ -514,6 +514,9 @@ void LanguageApplier::applyToForm(LanguageFile& language, QWidget& form, std::st
     if (!caption.isEmpty()) form.setWindowTitle(caption);
     const QString hint = readValue(language, "Hint");
     if (!hint.isEmpty()) form.setToolTip(hint);
+    // Without a file every read gives its default, which changes no component: nothing to walk
+    // (a fresh install starts so, and the walk is hundreds of look-ups).
+    if (!language.wasRead()) return;
     walk(language, form, std::string());
 }
 

@@ -463,7 +463,8 @@ TEST_F(AccessibleWindow, CtrlSSavesToAFileAndOnlyTheDeliberateKeyWritesToTheUnit
     pumpFor(30);
     ASSERT_TRUE(pumpUntil([&] { return control("sbLoad")->isEnabled(); }, 15000));
     key(Qt::Key_L, Qt::ControlModifier);
-    pumpFor(30);
+    // The load finishes through the event loop: waited for, not given a fixed time.
+    EXPECT_TRUE(pumpUntil([&] { return control<QSlider>("TravelAil")->value() == 77; }, 15000));
     EXPECT_EQ(control<QSlider>("TravelAil")->value(), 77);
 }
 

@@ -13,6 +13,8 @@ ImageList::ImageList(const QString& resource, QSize pictureSize) : size_(picture
     strip_ = PictureFile::read(resource);
 }
 
+ImageList::ImageList(const char* const xpm[], QSize pictureSize) : strip_(xpm), size_(pictureSize) {}
+
 int ImageList::count() const
 {
     if (strip_.isNull() || size_.width() <= 0 || size_.height() <= 0) return 0;

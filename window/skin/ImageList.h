@@ -16,6 +16,8 @@ public:
     ImageList(const QPixmap& strip, QSize pictureSize);
     // Loads the strip from a resource such as ":/pictures/btn_close.xpm".
     ImageList(const QString& resource, QSize pictureSize);
+    // The strip from XPM text compiled into the program (an .xpm file is C source).
+    ImageList(const char* const xpm[], QSize pictureSize);
 
     int count() const;
     QSize pictureSize() const { return size_; }

@@ -26,6 +26,12 @@ constexpr FramePiece kPieces[] = {
     {"ImageBr", ":/pictures/frame_br.xpm", false}, {"ImageR", ":/pictures/frame_r.xpm", true},
 };
 
+// The frame buttons' strips, compiled in from the same files the resources hold: they are drawn
+// while the window is built, and a picture read through Qt's image reader there would be the
+// first, which looks through the system's image plugins before it reads anything.
+#include "resources/btn_close.xpm"
+#include "resources/btn_min.xpm"
+
 QWidget* piece(const QWidget& window, const char* name)
 {
     return window.findChild<QWidget*>(QLatin1String(name));
@@ -35,12 +41,12 @@ QWidget* piece(const QWidget& window, const char* name)
 
 ImageList SkinFrame::closeButtonList()
 {
-    return ImageList(QStringLiteral(":/pictures/btn_close.xpm"), QSize(43, 22));
+    return ImageList(btn_close_xpm, QSize(43, 22));
 }
 
 ImageList SkinFrame::minimizeButtonList()
 {
-    return ImageList(QStringLiteral(":/pictures/btn_min.xpm"), QSize(26, 22));
+    return ImageList(btn_min_xpm, QSize(26, 22));
 }
 
 SkinFrame::SkinFrame(QWidget* window) : QObject(window), window_(window)

@@ -34,8 +34,8 @@ public:
     void sendToBack(QWidget& control);
 
     // The strips of the two frame buttons: three pictures each, hovered / normal / pressed.
-    static ImageList closeButtonList();     // 3 x 43 x 22, ":/pictures/btn_close.xpm"
-    static ImageList minimizeButtonList();  // 3 x 26 x 22, ":/pictures/btn_min.xpm"
+    static ImageList closeButtonList();     // 3 x 43 x 22, resources/btn_close.xpm (compiled in)
+    static ImageList minimizeButtonList();  // 3 x 26 x 22, resources/btn_min.xpm (compiled in)
 
     ImageButton* closeButton() const { return close_; }
     ImageButton* minimizeButton() const { return minimize_; }

@@ -389,6 +389,24 @@ TEST(ImageList, CutsTheStripIntoEqualPictures)
     EXPECT_EQ(ImageList(QPixmap(), QSize(4, 4)).count(), 0);
 }
 
+// The frame buttons' strips are compiled in from the files the resources hold: the same pixels.
+TEST(ImageList, FrameButtonStripsAreTheResourcePictures)
+{
+    ImageControl::ensureResources();
+    const struct {
+        ImageList compiled;
+        const char* resource;
+    } strips[] = {{SkinFrame::closeButtonList(), ":/pictures/btn_close.xpm"},
+                  {SkinFrame::minimizeButtonList(), ":/pictures/btn_min.xpm"}};
+    for (const auto& s : strips) {
+        SCOPED_TRACE(s.resource);
+        const ImageList read(QString::fromLatin1(s.resource), s.compiled.pictureSize());
+        ASSERT_EQ(s.compiled.count(), 3);
+        ASSERT_EQ(read.count(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(pictureOf(s.compiled, i), pictureOf(read, i)) << i;
+    }
+}
+
 TEST_F(Fixture, FrameButtonsDrawNormalAtStart)
 {
     ASSERT_NE(frame->closeButton(), nullptr);
