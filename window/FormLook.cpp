@@ -11,7 +11,8 @@ namespace gyvar::FormLook {
 
 void styleTabs(QTabWidget& pages)
 {
-    pages.setDocumentMode(true);
+    // The form sets the document mode before the tabs are added; set here, it would lay them all
+    // out again.
     pages.tabBar()->setDrawBase(false);
     // Without the frame nothing paints the pages' ground, and the about panel beneath would show
     // through.
