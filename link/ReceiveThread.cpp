@@ -201,17 +201,19 @@ bool ReceiveThread::handleByte(std::uint8_t b)
     if (b != 0 && linkState_ != LinkState::Connected) linkState_ = LinkState::Connecting;
     if (step.record) {
         {
-            // The stream is counted with its record, so a snapshot never holds one without the other.
+            // The stream is counted with its record, so a snapshot never holds one without the other;
+            // and the state is Connected before the record is counted, so one taken by a waiter that
+            // the record woke never says Connecting.
             const std::lock_guard lock(dataMutex_);
             if (streamBroke_) {
                 streamBroke_ = false;
                 streams_.fetch_add(1);
             }
             deviceRecord_ = decoder_.record();
+            linkState_ = LinkState::Connected;
             ++records_;
         }
         recordCv_.notify_all();
-        linkState_ = LinkState::Connected;
         // Marked before the tick runs, so that a clearNotified() during the tick is not lost.
         if (!notified_.exchange(true) && tick_) tick_(snapshot());
     } else if (step.zeroRun) {
