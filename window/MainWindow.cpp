@@ -301,11 +301,11 @@ void MainWindow::showLink(const LinkSnapshot& link)
     if (link.state == LinkState::Connected) {
         razoMode_ = isRazoUnit(link.record);
         unitRecordSeen_ = true;
+        // Each unit put on the cable is kept at its first record; a failure is told with the next
+        // save, which tries again.
+        (void)session_->backUpNewUnit(link, razoMode_, saveCheck_->isActive());
     }
     linkStatus_->show(link, razoMode_);
-    // Each unit put on the cable is kept at its first record; a failure is told with the next
-    // save, which tries again.
-    if (link.state == LinkState::Connected) (void)session_->backUpNewUnit(link, razoMode_, saveCheck_->isActive());
     updateButtons();
 }
 
