@@ -3,11 +3,11 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLockFile>
 #include <QThread>
 
 #include "base/UserData.h"
 #include "window/InstanceChannel.h"
+#include "window/InstanceLock.h"
 
 namespace gyvar {
 
@@ -24,9 +24,7 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 {
     const QString lock = lockPath(name_);
     if (lock.isEmpty()) return;
-    lock_ = std::make_unique<QLockFile>(lock);
-    // Held for the whole run: only a dead holder makes the lock stale, never its age.
-    lock_->setStaleLockTime(0);
+    lock_ = std::make_unique<InstanceLock>(lock);
 }
 
 SingleInstance::~SingleInstance()
@@ -59,19 +57,12 @@ QString SingleInstance::serverName(const QString& name)
     return QString::fromStdString(UserData::localSocketName(folder, name.toStdString()));
 }
 
-bool SingleInstance::tryLock()
+InstanceLock::Result SingleInstance::tryLock()
 {
-    return lock_ && (lock_->isLocked() || lock_->tryLock(0));
+    return lock_ ? lock_->tryLock() : InstanceLock::Result::Unavailable;
 }
 
-qint64 SingleInstance::lockHolder() const
-{
-    if (!lock_) return 0;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    return lock_->getLockInfo(&pid, &host, &app) ? pid : 0;
-}
+qint64 SingleInstance::lockHolder() const { return lock_ ? lock_->holderPid() : 0; }
 
 SingleInstance::Outcome SingleInstance::start(std::function<void(int)> onMessage, int waitMs)
 {
@@ -82,12 +73,13 @@ SingleInstance::Outcome SingleInstance::start(std::function<void(int)> onMessage
     }
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        if (tryLock()) {
+        const InstanceLock::Result lock = tryLock();
+        if (lock == InstanceLock::Result::Taken) {
             if (!listen(std::move(onMessage))) qCWarning(lcStart) << "cannot listen on" << name_;
             qCInfo(lcStart) << "first start: listening on" << name_;
             return Outcome::First;
         }
-        if (lock_->error() != QLockFile::LockFailedError) {
+        if (lock == InstanceLock::Result::Unavailable) {
             qCWarning(lcStart) << "no lock file at" << lockPath(name_) << "; running without the one-instance rule";
             return Outcome::Unguarded;
         }
@@ -112,7 +104,7 @@ bool SingleInstance::listen(std::function<void(int)> onMessage)
 {
     // Whoever holds the lock owns the name: a socket found there now is a leftover of a crashed
     // run and may go. Without the lock it belongs to a live instance and is never touched.
-    if (!tryLock()) return false;
+    if (tryLock() != InstanceLock::Result::Taken) return false;
     onMessage_ = std::move(onMessage);
     if (!channel_) {
         channel_ = new InstanceChannel(this);

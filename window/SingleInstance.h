@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
+#include "window/InstanceLock.h"
 
 namespace gyvar {
 
@@ -66,12 +66,12 @@ public:
     bool listen(std::function<void(int)> onMessage);
 
 private:
-    bool tryLock();
+    InstanceLock::Result tryLock();
     void takeLine(const QByteArray& line);
 
     QString name_;
     QString serverName_;
-    std::unique_ptr<QLockFile> lock_;  // none without a runtime folder
+    std::unique_ptr<InstanceLock> lock_;  // none without a runtime folder
     InstanceChannel* channel_ = nullptr;
     std::function<void(int)> onMessage_;
 };

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QUuid>
 
 #include "window/AppOptions.h"
+#include "window/InstanceLock.h"
 #include "window/SingleInstance.h"
 #include "window/MainWindow.h"
 #include "support/TempDir.h"
@@ -125,8 +125,8 @@ TEST(SecondStart, TwoStartsTogetherLeaveOneWindow)
 TEST(SecondStart, LockHeldByAStartThatNeverAnswersIsToldInABox)
 {
     const QString name = QStringLiteral("gyvar-hung-start-") + QUuid::createUuid().toString(QUuid::Id128);
-    QLockFile held(gyvar::SingleInstance::lockPath(name));
-    ASSERT_TRUE(held.tryLock(0));
+    gyvar::InstanceLock held(gyvar::SingleInstance::lockPath(name));
+    ASSERT_EQ(held.tryLock(), gyvar::InstanceLock::Result::Taken);
 
     QProcess p;
     p.setProcessEnvironment(talkativeEnvironment(name));
