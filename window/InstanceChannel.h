@@ -40,6 +40,7 @@ public:
 Q_SIGNALS:
     // A line a client wrote, with its line break; a line longer than 63 bytes comes in pieces of
     // 63 (Qt's readLine(64)). A client that goes without ending its last line sends no piece of it.
+    // On POSIX a client whose line runs past 4096 bytes without ending is cut off.
     void lineReceived(const QByteArray& line);
 
 private:

@@ -23,6 +23,8 @@ namespace {
 
 // The longest piece of a line handed on at once, as Qt's readLine(64) gave it.
 constexpr qsizetype kLongestPiece = 63;
+// A message is a dozen bytes; a client whose unended line outgrows this is cut off.
+constexpr qsizetype kLongestUnendedLine = 4096;
 
 bool addressOf(const QString& name, sockaddr_un& addr)
 {
@@ -87,32 +89,34 @@ void InstanceChannel::Private::accept()
 
 void InstanceChannel::Private::read(int fd)
 {
-    const auto it = clients.find(fd);
-    if (it == clients.end()) return;
-    bool gone = false;
     for (;;) {
+        const auto it = clients.find(fd);
+        if (it == clients.end()) return;  // closed while a line was handed on
         char buf[512];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n > 0) {
-            it->second.pending.append(buf, static_cast<qsizetype>(n));
-            continue;
-        }
         if (n < 0 && errno == EINTR) continue;
-        gone = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
+        if (n <= 0) {
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) drop(fd);
+            return;
+        }
+        QByteArray& pending = it->second.pending;
+        pending.append(buf, static_cast<qsizetype>(n));
+        // Each whole line, in pieces of at most 63 bytes; an unended rest waits for more.
+        for (;;) {
+            const qsizetype end = pending.indexOf('\n');
+            if (end < 0) break;
+            const qsizetype take = std::min(end + 1, kLongestPiece);
+            const QByteArray line = pending.left(take);
+            pending.remove(0, take);
+            Q_EMIT q->lineReceived(line);
+            if (clients.find(fd) == clients.end()) return;  // closed meanwhile
+        }
+        // A rest this long is no message of a later start: it would only grow in memory.
+        if (pending.size() > kLongestUnendedLine) {
+            drop(fd);
+            return;
+        }
     }
-    // Each whole line, in pieces of at most 63 bytes; an unended rest waits for more.
-    for (;;) {
-        QByteArray& pending = clients[fd].pending;
-        const qsizetype end = pending.indexOf('\n');
-        if (end < 0) break;
-        const qsizetype take = std::min(end + 1, kLongestPiece);
-        const QByteArray line = pending.left(take);
-        pending.remove(0, take);
-        Q_EMIT q->lineReceived(line);
-        if (clients.find(fd) == clients.end()) return;  // closed meanwhile
-    }
-    if (gone) drop(fd);
 }
 
 void InstanceChannel::Private::drop(int fd)
