@@ -21,6 +21,10 @@ struct AppOptions {
     std::vector<std::string> firstPorts;
     bool autoScan = true;
     bool systemPorts = true;  // also try the system's serial ports after firstPorts
+    // Shows the window before the pages' controls are made: they are made as soon as it has been
+    // painted once (the pages stay hidden until the pilot loads a record). The program's own start
+    // sets it; a window made without it is complete when its constructor returns.
+    bool pagesAfterFirstPaint = false;
     // Where settings and language files are looked for after the program's own folder. None unless
     // the program start fills them in from the environment, so a window built by a test sees only
     // the files its test put beside it.

@@ -520,6 +520,14 @@ void LanguageApplier::applyToForm(LanguageFile& language, QWidget& form, std::st
     walk(language, form, std::string());
 }
 
+void LanguageApplier::applyToPart(LanguageFile& language, QWidget& part, std::string_view section)
+{
+    if (!language.wasRead()) return;
+    const LanguageFile::Batch batch(language);
+    language.setSection(std::string(section));
+    walk(language, part, std::string());
+}
+
 void LanguageApplier::walk(const LanguageFile& language, QObject& owner, const std::string& prefix)
 {
     const LanguageFile::Batch batch(language);

@@ -49,6 +49,9 @@ inline constexpr int kMaxFontSize = 144;
 // Sets the language's current section to `section`, applies "FontFace", "FontSize" (-1
 // ignored), "Caption" and "Hint" to the form, then walks the form's components.
 void applyToForm(LanguageFile& language, QWidget& form, std::string_view section);
+// The texts of the components inside `part` of a form already applied (controls made later into
+// it), read from the form's `section`; the form's own keys (font, caption, hint) are not read again.
+void applyToPart(LanguageFile& language, QWidget& part, std::string_view section);
 // Translates every component owned by `owner`, with keys starting with `prefix`.
 void walk(const LanguageFile& language, QObject& owner, const std::string& prefix);
 

@@ -24,6 +24,7 @@
 #include "window/LanguageApplier.h"
 #include "window/LinkStatusView.h"
 #include "window/MessagePopup.h"
+#include "window/PageForms.h"
 #include "window/PageSlideIn.h"
 #include "window/PilotMessages.h"
 #include "window/QuietUpdates.h"
@@ -43,6 +44,7 @@ namespace gyvar {
 MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::MainWindow>()),
+      pages_(std::make_unique<PageForms>()),
       options_(options),
       // A close put off while a scan, save or slide-in ran is carried out once they have ended.
       activity_([this] {
@@ -52,7 +54,7 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     // Qt asks for a control's accessibility interface as soon as the control is shown or renamed,
     // and keeps the first it gets: the program's own must be there before the controls are made.
     AccessibleFactory::install();
-    // The window and its controls.
+    // The window and its controls; the pages are empty yet.
     ui_->setupUi(this);
     FormLook::styleTabs(*ui_->Configs);
     FormLook::frameWindow(*this);
@@ -81,6 +83,9 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
         const LanguageFile::Batch oneReading(*language_);
         linkStatus_ = std::make_unique<LinkStatusView>(*ui_, *messages_);
     }
+    scanView_ = std::make_unique<ScanView>(*ui_, *messages_);
+    saveView_ = std::make_unique<SaveView>(*ui_, *messages_);
+    files_ = std::make_unique<ConfigFileView>(this, saveDialog, openDialog, *messages_, ui_->sbImport);
 
     // The window's size is fixed by now, so the frame is laid out once, here; it also drags the
     // window by its surface.
@@ -90,6 +95,34 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
 
     // The pages stay hidden until the pilot loads a record; the sixth is for one unit type only.
     ui_->Configs->setTabVisible(ui_->Configs->indexOf(ui_->TabSheet6), false);
+    ui_->Configs->setCurrentIndex(0);
+    ui_->Configs->move(ui_->Configs->x(), 52);
+    ui_->Panel2->move(ui_->Panel2->x(), 52);
+    skin_->sendToBack(*ui_->Panel2);
+    ui_->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
+    // The settings name a port, but the cable is wherever the scan finds it.
+    (void)settings_->port();
+
+    // The program's own start shows the window first and makes the pages' controls right after its
+    // first painting, while the pilot looks at it; a window made for a test or the language
+    // template is complete at once.
+    if (!options_.pagesAfterFirstPaint) completeWindow();
+}
+
+MainWindow::~MainWindow()
+{
+    // The receive thread may be waiting for a tick on this thread: let it give up before it is
+    // joined.
+    activity_.requestClose();
+    session_.reset();
+}
+
+void MainWindow::completeWindow()
+{
+    // A window closed before it was painted needs no pages.
+    if (pages_->made() || activity_.isClosing()) return;
+    pages_->makeControls(*ui_);
+    LanguageApplier::applyToPart(*language_, *ui_->Configs, "Main");
 
     editor_ = std::make_unique<RecordEditor>(this);
     rules_ = std::make_unique<EditingRules>(this);
@@ -109,44 +142,19 @@ MainWindow::MainWindow(const AppOptions& options, QWidget* parent)
     connect(linkTimer_, &QTimer::timeout, this, &MainWindow::onLinkTick);
     linkTimer_->start();
 
-    setUpControls();
+    editor_->showEdits();
+    // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &MainWindow::onIdle);
     // A file dialog keeps the undo keys away.
     editor_->installUndoKeys(
         this, [this] { return !QApplication::activeModalWidget() && !activity_.isClosing(); });
     setUpSafeguards();
-    scanView_ = std::make_unique<ScanView>(*ui_, *messages_);
-    saveView_ = std::make_unique<SaveView>(*ui_, *messages_);
-    files_ = std::make_unique<ConfigFileView>(this, saveDialog, openDialog, *messages_, ui_->sbImport);
     keptEdits_ = std::make_unique<KeptEditsView>(*session_, *editor_, *messages_, this, ui_->sbImport);
     // Keyboard and screen reader: names, Tab order, page keys, shortcuts and the focus mark.
     Accessibility::setUp(*this);
-}
-
-MainWindow::~MainWindow()
-{
-    // The receive thread may be waiting for a tick on this thread: let it give up before it is
-    // joined.
-    activity_.requestClose();
-    session_.reset();
-}
-
-void MainWindow::setUpControls()
-{
-    ui_->Configs->setCurrentIndex(0);
-    ui_->Configs->move(ui_->Configs->x(), 52);
-    ui_->Panel2->move(ui_->Panel2->x(), 52);
-    skin_->sendToBack(*ui_->Panel2);
-
-    ui_->BuildDate->setText(QStringLiteral("Build at " __TIME__ " / " __DATE__));
-
-    // The settings name a port, but the cable is wherever the scan finds it.
-    (void)settings_->port();
-
-    editor_->showEdits();
-
-    // The idle pass runs whenever the event loop is about to wait, never from a busy timer.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &MainWindow::onIdle);
+    // Shown already: the first showing left the automatic scan to this moment.
+    if (isVisible()) QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
 }
 
 void MainWindow::setUpSafeguards()
@@ -178,8 +186,12 @@ bool MainWindow::event(QEvent* e)
     if (activated || e->type() == QEvent::Show) {
         const bool firstShowing = activity_.takeFirstShowing();
         // After the activation is done, so that the window is drawn before the scan starts.
-        if (activated || firstShowing) QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
+        if ((activated || firstShowing) && pages_->made()) QTimer::singleShot(0, this, &MainWindow::scanIfAutomatic);
+        // A window that is not painted soon (started minimised) is completed all the same.
+        if (!pages_->made()) QTimer::singleShot(250, this, &MainWindow::completeWindow);
     }
+    // Once the window is on the screen: the pages are made after this painting has ended.
+    if (e->type() == QEvent::Paint && !pages_->made()) QTimer::singleShot(0, this, &MainWindow::completeWindow);
     return QWidget::event(e);
 }
 
@@ -207,8 +219,11 @@ void MainWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    saveCheck_->stop();
-    keptEdits_->keep(unitRecordSeen_, razoMode_);
+    // Closed before the pages were made (within moments of the start): nothing was edited yet.
+    if (pages_->made()) {
+        saveCheck_->stop();
+        keptEdits_->keep(unitRecordSeen_, razoMode_);
+    }
     QWidget::closeEvent(e);
 }
 

@@ -35,6 +35,7 @@ class IndicatorTip;
 class KeptEditsView;
 class LinkStatusView;
 class MessagePopup;
+class PageForms;
 class PilotMessages;
 class RecordEditor;
 class SaveCheckView;
@@ -97,7 +98,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void setUpControls();
+    // Makes the pages' controls and everything that works on them; once.
+    void completeWindow();
     void setUpSafeguards();
     bool isBusy() const;
     void tickFromReceiveThread(const LinkSnapshot& snapshot);
@@ -105,6 +107,7 @@ private:
 
     // The window, its settings and language.
     std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<PageForms> pages_;
     AppOptions options_;
     WindowActivity activity_;
     std::unique_ptr<Settings> settings_;

@@ -92,6 +92,8 @@ int run(gyvar::CommandLine& cmd)
         cmd.app.firstPorts.insert(cmd.app.firstPorts.begin(), unit->devicePath());
     }
 
+    // The window shows before the hidden pages' controls are made.
+    cmd.app.pagesAfterFirstPaint = true;
     auto* window = new gyvar::MainWindow(cmd.app);
     target = window;
     window->setAttribute(Qt::WA_DeleteOnClose);

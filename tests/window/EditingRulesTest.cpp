@@ -58,7 +58,7 @@ TEST_P(SwashChoices, EnableServo4AndShowTheirPicture)
     chooseAfter(f, rules, c.before, c.choice);
 
     for (const char* name : kServo4Rows) EXPECT_EQ(f.get<QWidget>(name)->isEnabled(), c.fourServos) << name;
-    auto* swash = f.ui.ImageSwash;
+    auto* swash = f.pages.ImageSwash;
     EXPECT_EQ(swash->tag(), c.tag);
     const QString expected = *c.picture ? f.get<ImageControl>(c.picture)->picture() : QString();
     EXPECT_EQ(swash->picture(), expected);
@@ -92,14 +92,14 @@ TEST(EditingRules, TheSwashPictureIsCopiedOnlyWhenItsTagDiffersFromTheChoice)
 {
     MainForm f;
     const EditingRules rules(&f.form);
-    f.ui.SwashH4_90->setChecked(true);
-    f.ui.ImageSwash->setTag(3);  // the tag of "4s 90°": the image counts as showing it already
+    f.pages.SwashH4_90->setChecked(true);
+    f.pages.ImageSwash->setTag(3);  // the tag of "4s 90°": the image counts as showing it already
     rules.apply();
-    EXPECT_TRUE(f.ui.ImageSwash->picture().isEmpty());
-    f.ui.ImageSwash->setTag(0);
+    EXPECT_TRUE(f.pages.ImageSwash->picture().isEmpty());
+    f.pages.ImageSwash->setTag(0);
     rules.apply();
-    EXPECT_EQ(f.ui.ImageSwash->picture(), f.ui.swash4s90->picture());
-    EXPECT_EQ(f.ui.ImageSwash->tag(), 3);
+    EXPECT_EQ(f.pages.ImageSwash->picture(), f.pages.swash4s90->picture());
+    EXPECT_EQ(f.pages.ImageSwash->tag(), 3);
 }
 
 // ---- Mounting orientation and rotor direction pictures ------------------------------------------
@@ -202,21 +202,21 @@ TEST(EditingRules, APassOverUpToDatePagesTouchesNothing)
     const std::pair<const char*, std::function<void()>> states[] = {
         {"fresh form", [] {}},
         {"four servos, rear mounting, left rotor", [&] {
-             f.ui.SwashH4_90_45->setChecked(true);
-             f.ui.OrientRear->setChecked(true);
-             f.ui.RotorLeft->setChecked(true);
-             f.ui.Trim4->setValue(-77);
-             f.ui.RigidAgility->setValue(17);
+             f.pages.SwashH4_90_45->setChecked(true);
+             f.pages.OrientRear->setChecked(true);
+             f.pages.RotorLeft->setChecked(true);
+             f.pages.Trim4->setValue(-77);
+             f.pages.RigidAgility->setValue(17);
          }},
-        {"single servo", [&] { f.ui.SwashCCPM->setChecked(true); }},
-        {"three servos", [&] { f.ui.SwashTri120->setChecked(true); }},
+        {"single servo", [&] { f.pages.SwashCCPM->setChecked(true); }},
+        {"three servos", [&] { f.pages.SwashTri120->setChecked(true); }},
     };
     for (const auto& [name, change] : states) {
         SCOPED_TRACE(name);
         change();
         rules.apply();
         settle();
-        const qint64 picture = f.ui.ImageSwash->pixmap().cacheKey();
+        const qint64 picture = f.pages.ImageSwash->pixmap().cacheKey();
 
         EventCounter counter;
         const QList<QWidget*> widgets = f.form.findChildren<QWidget*>();
@@ -226,7 +226,7 @@ TEST(EditingRules, APassOverUpToDatePagesTouchesNothing)
         for (QWidget* w : widgets) w->removeEventFilter(&counter);
 
         EXPECT_EQ(counter.count, 0);
-        EXPECT_EQ(f.ui.ImageSwash->pixmap().cacheKey(), picture);
+        EXPECT_EQ(f.pages.ImageSwash->pixmap().cacheKey(), picture);
     }
 }
 
@@ -256,25 +256,25 @@ TEST_P(BrokenForm, NamesTheMissingControl)
 void rename(QWidget* w) { w->setObjectName(QStringLiteral("Renamed")); }
 
 const Broken kBroken[] = {
-    {"ImageSwash", [](MainForm& f) { rename(f.ui.ImageSwash); }},
-    {"swash4s9045", [](MainForm& f) { delete f.ui.swash4s9045; }},
-    {"SwashH4_90", [](MainForm& f) { rename(f.ui.SwashH4_90); }},
-    {"OrientRearImg", [](MainForm& f) { rename(f.ui.OrientRearImg); }},
-    {"OrientLeft", [](MainForm& f) { delete f.ui.OrientLeft; }},
-    {"RotorLeftImg", [](MainForm& f) { delete f.ui.RotorLeftImg; }},
-    {"Label35", [](MainForm& f) { rename(f.ui.Label35); }},
-    {"SwashServo4", [](MainForm& f) { rename(f.ui.SwashServo4); }},
-    {"Trim4Text", [](MainForm& f) { rename(f.ui.Trim4Text); }},
-    {"GyroSenseText", [](MainForm& f) { rename(f.ui.GyroSenseText); }},
-    {"RigidWithdraw", [](MainForm& f) { rename(f.ui.RigidWithdraw); }},
+    {"ImageSwash", [](MainForm& f) { rename(f.pages.ImageSwash); }},
+    {"swash4s9045", [](MainForm& f) { delete f.pages.swash4s9045; }},
+    {"SwashH4_90", [](MainForm& f) { rename(f.pages.SwashH4_90); }},
+    {"OrientRearImg", [](MainForm& f) { rename(f.pages.OrientRearImg); }},
+    {"OrientLeft", [](MainForm& f) { delete f.pages.OrientLeft; }},
+    {"RotorLeftImg", [](MainForm& f) { delete f.pages.RotorLeftImg; }},
+    {"Label35", [](MainForm& f) { rename(f.pages.Label35); }},
+    {"SwashServo4", [](MainForm& f) { rename(f.pages.SwashServo4); }},
+    {"Trim4Text", [](MainForm& f) { rename(f.pages.Trim4Text); }},
+    {"GyroSenseText", [](MainForm& f) { rename(f.pages.GyroSenseText); }},
+    {"RigidWithdraw", [](MainForm& f) { rename(f.pages.RigidWithdraw); }},
     // A label where a picture belongs.
     {"RotorRightImg", [](MainForm& f) {
-         rename(f.ui.RotorRightImg);
-         f.ui.Label100->setObjectName(QStringLiteral("RotorRightImg"));
+         rename(f.pages.RotorRightImg);
+         f.pages.Label100->setObjectName(QStringLiteral("RotorRightImg"));
      }},
     {"swash3s120", [](MainForm& f) {
-         rename(f.ui.swash3s120);
-         f.ui.Label100->setObjectName(QStringLiteral("swash3s120"));
+         rename(f.pages.swash3s120);
+         f.pages.Label100->setObjectName(QStringLiteral("swash3s120"));
      }},
 };
 

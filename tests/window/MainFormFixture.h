@@ -1,17 +1,23 @@
 #pragma once
-// The main window's form built straight from the Designer class, without the window behind it, so
-// the layout and the record binding are tested on their own.
+// The main window's form built straight from the Designer classes, without the window behind it, so
+// the layout and the record binding are tested on their own: the main form, then the pages'
+// controls made into its pages as the window makes them.
 
 #include <QWidget>
 
 #include <memory>
 
 #include "ui_mainwindow.h"
+#include "window/PageForms.h"
 
 namespace gyvar::test {
 
 struct MainForm {
-    MainForm() { ui.setupUi(&form); }
+    MainForm()
+    {
+        ui.setupUi(&form);
+        pages.makeControls(ui);
+    }
 
     template <typename T>
     T* get(const char* name) const
@@ -21,6 +27,7 @@ struct MainForm {
 
     QWidget form;
     Ui::MainWindow ui;
+    PageForms pages;
 };
 
 } // namespace gyvar::test

@@ -238,11 +238,11 @@ TEST(RecordBinding, AMissingOrMistypedControlFailsAtBinding)
         std::function<void(MainForm&)> breakIt;
     };
     const Broken cases[] = {
-        {"TrimAil", [](MainForm& f) { f.ui.TrimAil->setObjectName("Renamed"); }},
-        {"RigExtrem", [](MainForm& f) { delete f.ui.RigExtrem; }},
+        {"TrimAil", [](MainForm& f) { f.pages.TrimAil->setObjectName("Renamed"); }},
+        {"RigExtrem", [](MainForm& f) { delete f.pages.RigExtrem; }},
         {"SwashServo4", [](MainForm& f) {
-             f.ui.SwashServo4->setObjectName("Renamed");
-             f.ui.Label38->setObjectName("SwashServo4");  // a label where a track bar belongs
+             f.pages.SwashServo4->setObjectName("Renamed");
+             f.pages.Label38->setObjectName("SwashServo4");  // a label where a track bar belongs
          }},
         {"Configs", [](MainForm& f) { f.ui.Configs->setObjectName("Renamed"); }},
     };
