@@ -9,7 +9,8 @@
 #
 # Usage: bench/start_window.sh [build-dir] [runs]   (defaults: build, 21; needs -DGYVAR_BENCH=ON,
 #        Xvfb, xdotool, and dbus-daemon for a session bus). On a machine shared with other work, run it
-#        as root under `nice -n -15` so that both programs get the CPU when they ask for it.
+#        as root under `chrt -f 10` so that both programs get the CPU when they ask for it (nice does
+#        not order processes of different sessions; bench/README.md says more).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +75,11 @@ if [[ -n "${BEFORE:-}" ]]; then
   awk -v w="$(printf '%s\n' "${before[@]}" | median)" -v c="$(printf '%s\n' "${beforeCpu[@]}" | median)" -v b="$b" -v n="$RUNS" \
     'BEGIN { printf "median of %d, the build before:  %.1f ms (ratio %.2f), CPU %.1f ms\n", n, w, w / b, c }'
 fi
+# Each turn's own ratio too: the two starts of a turn run a few milliseconds apart, so a machine
+# whose speed drifts during the run (a shared host: the bare window took 13 to 20 ms within one
+# hour here) moves both alike.
+pr=$(for i in "${!gyvar[@]}"; do awk -v g="${gyvar[$i]}" -v b="${bare[$i]}" 'BEGIN { print g / b }'; done | median)
 awk -v g="$g" -v b="$b" -v gc="$gc" -v bc="$bc" -v n="$RUNS" 'BEGIN {
   printf "median of %d, start to window shown: gyvar %.1f ms, bare Qt window %.1f ms, ratio %.2f (target at most 1.5)\n", n, g, b, g / b
   printf "median of %d, CPU time by then:      gyvar %.1f ms, bare Qt window %.1f ms, ratio %.2f\n", n, gc, bc, gc / bc }'
+awk -v r="$pr" -v n="$RUNS" 'BEGIN { printf "median of %d turns, each turn gyvar / bare: %.2f\n", n, r }'
