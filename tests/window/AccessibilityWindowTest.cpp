@@ -461,10 +461,14 @@ TEST_F(AccessibleWindow, CtrlSSavesToAFileAndOnlyTheDeliberateKeyWritesToTheUnit
     // Load is greyed out: on a slow machine the link may still be coming back from the save.
     control<QSlider>("TravelAil")->setValue(90);
     pumpFor(30);
+    // The key goes to the window only while it is the active one (the popup had the keys).
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window.get(); }, 5000));
     ASSERT_TRUE(pumpUntil([&] { return control("sbLoad")->isEnabled(); }, 15000));
     key(Qt::Key_L, Qt::ControlModifier);
     // The load finishes through the event loop: waited for, not given a fixed time.
-    EXPECT_TRUE(pumpUntil([&] { return control<QSlider>("TravelAil")->value() == 77; }, 15000));
+    EXPECT_TRUE(pumpUntil([&] { return control<QSlider>("TravelAil")->value() == 77; }, 15000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+        << ", Load " << (control("sbLoad")->isEnabled() ? "available" : "greyed out");
     EXPECT_EQ(control<QSlider>("TravelAil")->value(), 77);
 }
 
