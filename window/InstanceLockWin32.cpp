@@ -8,15 +8,12 @@
 namespace gyvar {
 
 struct InstanceLock::Private {
-    explicit Private(const QString& path) : file(path) { file.setStaleLockTime(0); }
+    explicit Private(const QString& path) : file(path), usable(!path.isEmpty()) { file.setStaleLockTime(0); }
     QLockFile file;
-    bool usable = true;
+    const bool usable;  // a lock file needs a name
 };
 
-InstanceLock::InstanceLock(const QString& path) : d_(std::make_unique<Private>(path))
-{
-    d_->usable = !path.isEmpty();
-}
+InstanceLock::InstanceLock(const QString& path) : d_(std::make_unique<Private>(path)) {}
 
 InstanceLock::~InstanceLock() = default;
 

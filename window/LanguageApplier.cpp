@@ -514,16 +514,15 @@ void LanguageApplier::applyToForm(LanguageFile& language, QWidget& form, std::st
     if (!caption.isEmpty()) form.setWindowTitle(caption);
     const QString hint = readValue(language, "Hint");
     if (!hint.isEmpty()) form.setToolTip(hint);
-    // Without a file every read gives its default, which changes no component: nothing to walk
-    // (a fresh install starts so, and the walk is hundreds of look-ups).
-    if (!language.wasRead()) return;
-    walk(language, form, std::string());
+    applyToPart(language, form, section);
 }
 
 void LanguageApplier::applyToPart(LanguageFile& language, QWidget& part, std::string_view section)
 {
-    if (!language.wasRead()) return;
     const LanguageFile::Batch batch(language);
+    // Without a file every read gives its default, which changes no component: nothing to walk
+    // (a fresh install starts so, and the walk is hundreds of look-ups).
+    if (!language.wasRead()) return;
     language.setSection(std::string(section));
     walk(language, part, std::string());
 }

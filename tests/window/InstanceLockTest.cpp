@@ -4,25 +4,20 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "window/InstanceLock.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 using gyvar::InstanceLock;
+using gyvar::testing::readAll;
 
 namespace {
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
-std::string contentOf(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Two starts in one process stand for two processes: each lock opens the file on its own.
 TEST(InstanceLock, SecondIsKeptOutUntilTheFirstLetsGoAndTheFileGoesWithIt)
@@ -33,7 +28,7 @@ TEST(InstanceLock, SecondIsKeptOutUntilTheFirstLetsGoAndTheFileGoesWithIt)
     ASSERT_EQ(first->tryLock(), InstanceLock::Result::Taken);
     EXPECT_TRUE(first->isLocked());
     EXPECT_EQ(first->tryLock(), InstanceLock::Result::Taken);  // again: still ours
-    EXPECT_EQ(contentOf(path), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(readAll(path), std::to_string(::getpid()) + "\n");
 
     InstanceLock second(qpath(path));
     EXPECT_EQ(second.tryLock(), InstanceLock::Result::HeldElsewhere);
@@ -87,7 +82,7 @@ TEST(InstanceLock, AFileLeftBehindIsTakenAndRenamesItsHolder)
     InstanceLock lock(qpath(path));
     EXPECT_EQ(lock.holderPid(), 999999);
     ASSERT_EQ(lock.tryLock(), InstanceLock::Result::Taken);
-    EXPECT_EQ(contentOf(path), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(readAll(path), std::to_string(::getpid()) + "\n");
 }
 
 // Where no lock can be made the caller runs without the one-instance rule; a link at the lock's

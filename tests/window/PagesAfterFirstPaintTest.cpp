@@ -10,14 +10,13 @@
 #include <QSlider>
 #include <QWidget>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "base/Settings.h"
 #include "window/LanguageApplier.h"
 #include "window/MainWindow.h"
+#include "support/FileBytes.h"
 #include "support/Pump.h"
 #include "support/TempDir.h"
 
@@ -27,18 +26,12 @@ using gyvar::testing::pumpUntil;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A program folder with the German sample as its language, so that every text the pages' controls
 // show comes from the file.
 struct GermanFolder {
     GermanFolder()
     {
-        const std::string german = readFile(GYVAR_LANG_SAMPLE);
+        const std::string german = gyvar::testing::readAll(GYVAR_LANG_SAMPLE);
         EXPECT_FALSE(german.empty()) << GYVAR_LANG_SAMPLE;
         dir.write("gyvar-deu.lng", german);
         dir.write(Settings::pathFor(dir.file("gyvar")).filename().string(), "[Gui]\nLanguage=gyvar-deu.lng\n");
