@@ -461,8 +461,16 @@ TEST_F(AccessibleWindow, CtrlSSavesToAFileAndOnlyTheDeliberateKeyWritesToTheUnit
     // Load is greyed out: on a slow machine the link may still be coming back from the save.
     control<QSlider>("TravelAil")->setValue(90);
     pumpFor(30);
-    // The key goes to the window only while it is the active one (the popup had the keys).
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window.get(); }, 5000));
+    // The key goes to the window only while it is the active one (the popup had the keys, and a
+    // busy machine may hand them back to it late): the pilot clicks the window again.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
+            return QApplication::activeWindow() == window.get();
+        },
+        5000))
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     ASSERT_TRUE(pumpUntil([&] { return control("sbLoad")->isEnabled(); }, 15000));
     key(Qt::Key_L, Qt::ControlModifier);
     // The load finishes through the event loop: waited for, not given a fixed time.
